@@ -182,6 +182,13 @@ bool KeepTurn(HANDLE hdr, bool wanted) {
       e->idle = now;
       return true;
     }
+    // Past its bound with no other opener that could write the sheet: the
+    // turn is locked for writing, so a writer holds the descriptor file open
+    // for writing before it tries the turn. Kept, its bound starting again.
+    if (!plat::OpenForWritingElsewhere(hdr)) {
+      e->taken = e->idle = now;
+      return true;
+    }
     e->held = false;
     e->gapEnd = now + GAP_MS;
     return false;

@@ -17,7 +17,12 @@
 // - busy: a turn is kept at most KEEP_MS from its taking; then each change
 //   takes and gives back its own turn for GAP_MS before one is kept again,
 //   so that a writer of another process, trying the lock every 10 ms, finds
-//   it free within its wait while the loader never stops;
+//   it free within its wait while the loader never stops. Only a writer
+//   that holds the descriptor file open for writing can take the turn (it
+//   is an exclusive lock), so a turn past its bound while no other handle
+//   holds the file open so (of this or any process; one look at the file's
+//   share markers) is kept, its bound starting again: a writer that opens
+//   the sheet meanwhile finds the turn free within one more bound;
 // - this process: a writer that finds the turn taken gives back every idle
 //   kept turn of the process (GiveBackKeptTurns) and tries again before it
 //   waits: calls on documents are serialised, so a kept turn is then idle.

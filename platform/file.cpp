@@ -323,6 +323,11 @@ bool GetHandleIdentity(HANDLE handle, FILEIDENTITY* identity) {
   return true;
 }
 
+bool OpenForWritingElsewhere(HANDLE handle) {
+  auto file = detail::FindFile(handle);
+  return !file || file->io->OthersOpenForWriting();
+}
+
 bool IsSameFile(const char* a, const char* b) {
   FILEIDENTITY ia, ib;
   return GetFileIdentity(a, &ia) && GetFileIdentity(b, &ib) && ia == ib;

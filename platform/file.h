@@ -226,6 +226,10 @@ bool GetFileIdentity(const char* name, FILEIDENTITY* identity);
 // The identity of the file open as `file`: false for a handle that is not
 // a file's, or a file system that tells none.
 bool GetHandleIdentity(HANDLE file, FILEIDENTITY* identity);
+// Whether a handle other than `file` (of this or any process) holds the
+// file open for writing: true also for a handle that is not a file's, and
+// where the file system cannot tell (one other machines share).
+bool OpenForWritingElsewhere(HANDLE file);
 // True when both names exist and name one file (the same device and inode:
 // another spelling, a relative and an absolute name, a link).
 bool IsSameFile(const char* a, const char* b);

@@ -143,6 +143,9 @@ class VfsFile {
   // where the file system keeps the pages of a machine to itself (a network
   // file system, which other machines also open) or cannot map at all.
   virtual bool ViewsShared() { return false; }
+  // Whether another opener of the file (of this or any process) holds it
+  // open for writing: true also where the file system cannot tell.
+  virtual bool OthersOpenForWriting() { return true; }
 };
 
 // Byte offsets from here up are the file system's own (the real one keeps

@@ -252,6 +252,13 @@ class MemoryFile final : public VfsFile {
     return ERROR_SUCCESS;
   }
 
+  bool OthersOpenForWriting() override {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    for (const Node::Opener& o : node_->opens)
+      if (o.file != this && o.write) return true;
+    return false;
+  }
+
   // Memory has no descriptor to map: the mapping calls answer "not
   // supported" for files of this file system.
   DWORD Map(bool, std::shared_ptr<VfsMapping>*) override { return ERROR_NOT_SUPPORTED; }

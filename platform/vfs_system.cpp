@@ -164,6 +164,13 @@ bool TakeShareMarkers(int fd, bool read, bool write, DWORD share) {
 // True when some handle open on the file denies deletion.
 bool DeleteDenied(int fd) { return MarkersHeld(fd, kDeniesDelete, 1); }
 
+// True when a handle other than the one of `fd` holds the file open for
+// writing, or when the markers cannot be looked at.
+bool OthersWriting(int fd) {
+  struct flock fl = Range(F_WRLCK, kMarkerBase + kOpenForWrite, 1);
+  return Fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
 // The error of a missing name: ERROR_FILE_NOT_FOUND when its folder exists,
 // else ERROR_PATH_NOT_FOUND.
 DWORD MissingNameError(const std::string& osPath) {
@@ -500,6 +507,13 @@ class SystemFile final : public VfsFile {
     int shared = viewsShared_.load(std::memory_order_relaxed);
     if (shared < 0) viewsShared_.store(shared = AskViewsShared() ? 1 : 0, std::memory_order_relaxed);
     return shared == 1;
+  }
+
+  // Every opener shows its access by its markers, the ones of this
+  // descriptor aside; on a file system other machines share, an opener
+  // there may show none here.
+  bool OthersOpenForWriting() override {
+    return !ViewsShared() || detail::OthersWriting(fd_);
   }
 
   bool AskViewsShared() const {

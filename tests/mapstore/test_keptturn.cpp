@@ -118,6 +118,39 @@ TEST_F(KeptTurn, ATurnIsKeptNoLongerThanItsBoundWhileAppendsGoOn) {
   EXPECT_TRUE(TurnFree());
 }
 
+// With no other handle that holds the sheet's descriptor file open for
+// writing (a reader's aside), nobody else can take the turn: past its bound
+// it stays kept, for one look a bound. A writer that opens the file then
+// finds the turn free after one more bound, as the gap begins.
+TEST_F(KeptTurn, ATurnPastItsBoundIsKeptWhileNoOtherHandleCanWrite) {
+  plat::CloseHandle(other_);
+  other_ = plat::CreateFileA((dir / "S1.HDR").c_str(), GENERIC_READ, 3, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, other_);
+  TMap map;
+  ASSERT_TRUE(Open(map, 0));
+  int id = 0;
+  const auto append = [&] { ++id; return AppendObject(map, id, LOCAL_LINE) == id; };
+  ASSERT_TRUE(append());
+  for (int bound = 0; bound < 3; ++bound) {
+    now_ += keptturn::KEEP_MS;
+    const uint64_t locks = plat::SystemCalls().lock;
+    ASSERT_TRUE(append());
+    EXPECT_EQ(1u, plat::SystemCalls().lock - locks) << bound;
+    EXPECT_FALSE(TurnFree()) << bound;
+  }
+  HANDLE writer = plat::CreateFileA((dir / "S1.HDR").c_str(), GENERIC_READ | GENERIC_WRITE, 3,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, writer);
+  now_ += keptturn::KEEP_MS - 1;
+  ASSERT_TRUE(append());
+  EXPECT_FALSE(TurnFree());
+  now_ += 1;
+  ASSERT_TRUE(append());
+  EXPECT_TRUE(TurnFree());
+  plat::CloseHandle(writer);
+}
+
 // A loader going from sheet to sheet keeps the turns of the sheets it
 // left while their files stay open, however many: coming back takes no
 // lock, and opens, reads and maps nothing.

@@ -153,6 +153,28 @@ TEST_P(VfsContract, ShareModesConflictAsOnWindows) {
   EXPECT_EQ(Get("s0"), "data");
 }
 
+// Whether another handle holds the file open for writing: a reader's does
+// not count, nor the asking handle's own access; a writer's counts until
+// it is closed. Anything but a file's handle answers that one may.
+TEST_P(VfsContract, AnotherHandleOpenForWritingIsSeen) {
+  Put("w", "data");
+  HANDLE own = Open("w", kReadWrite, kShareAll, OPEN_EXISTING);
+  HANDLE reader = Open("w", GENERIC_READ, kShareAll, OPEN_EXISTING);
+  ASSERT_NE(own, INVALID_HANDLE_VALUE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(plat::OpenForWritingElsewhere(own));
+  EXPECT_TRUE(plat::OpenForWritingElsewhere(reader));
+  HANDLE writer = Open("w", GENERIC_WRITE, kShareAll, OPEN_EXISTING);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(plat::OpenForWritingElsewhere(own));
+  plat::CloseHandle(writer);
+  EXPECT_FALSE(plat::OpenForWritingElsewhere(own));
+  plat::CloseHandle(reader);
+  plat::CloseHandle(own);
+  EXPECT_TRUE(plat::OpenForWritingElsewhere(own));
+  EXPECT_TRUE(plat::OpenForWritingElsewhere(nullptr));
+}
+
 TEST_P(VfsContract, ByteRangeLocks) {
   HANDLE a = Open("lock");
   HANDLE b = Open("lock");
