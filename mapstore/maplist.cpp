@@ -38,6 +38,55 @@ constexpr int kNameField = sizeof(LISTDESC::NameHDR);
 
 HANDLE Opened(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
 
+// What an opening of a sheet found right of its files, trusted at the next
+// opening of the sheet while the map's change stamp is the one of that
+// look (no writer changed the map since: a file's signature is written
+// only as the file is made, and a file made anew is another file, or the
+// same one after a change) and the file the one looked at. So a sheet
+// opened again reads no signature it read, and looks for no graphics file
+// it found missing, as a sheet kept open does not. The kinds of
+// TSheetExtents::FileSeen.
+enum : int { SEEN_DAT = 0, SEEN_SEM = 1, SEEN_NO_GRA = 2 };
+using FILESEEN = TSheetExtents::FILESEEN;
+
+// Whether the signature of `file`, sheet n's file of `kind`, was found
+// right at a stamp of `stamp` (0: the opening is not in step with the map,
+// and nothing holds).
+bool SignatureSeen(TMapBase* map, int n, int kind, uint64_t stamp, HANDLE file) {
+  const FILESEEN* seen = stamp != 0 ? map->SheetFileSeen(n, kind, false) : nullptr;
+  plat::FILEIDENTITY identity;
+  return seen != nullptr && seen->Stamp == stamp && seen->Id != 0 &&
+         plat::GetHandleIdentity(file, &identity) && identity.Volume == seen->Volume &&
+         identity.Id == seen->Id;
+}
+
+// Notes whether this opening found the signature of `file` right.
+void NoteSignature(TMapBase* map, int n, int kind, uint64_t stamp, HANDLE file, bool right) {
+  plat::FILEIDENTITY identity;
+  right = right && stamp != 0 && plat::GetHandleIdentity(file, &identity) && identity.Id != 0;
+  if (FILESEEN* seen = map->SheetFileSeen(n, kind, right))
+    *seen = right ? FILESEEN{stamp, identity.Volume, identity.Id} : FILESEEN{};
+}
+
+// The graphics file's name as the look for it is kept (never 0): a record
+// that names another file since is looked at again.
+uint64_t NameKey(const char* path) {
+  uint64_t h = 14695981039346656037ull;
+  for (; *path; ++path) h = (h ^ uint8_t(*path)) * 1099511628211ull;
+  return h | 1;
+}
+
+bool GraphicsSeenMissing(TMapBase* map, int n, uint64_t stamp, const char* path) {
+  const FILESEEN* seen = stamp != 0 ? map->SheetFileSeen(n, SEEN_NO_GRA, false) : nullptr;
+  return seen != nullptr && seen->Stamp == stamp && seen->Id == NameKey(path);
+}
+
+void NoteGraphics(TMapBase* map, int n, uint64_t stamp, const char* path, bool missing) {
+  missing = missing && stamp != 0;
+  if (FILESEEN* seen = map->SheetFileSeen(n, SEEN_NO_GRA, missing))
+    *seen = missing ? FILESEEN{stamp, 0, NameKey(path)} : FILESEEN{};
+}
+
 // Empties caches, keeping their memory; with `letGo` they also forget
 // their files (and the views of them).
 template <typename... Caches>
@@ -404,13 +453,17 @@ int TMapList::OpenFiles() {
   // only for good, and every record of this sheet refused. Missing, it is
   // opened (or created) when the first record is written.
   DWORD ident = 0;
+  // The map's change stamp, read as the opening began (StartInStep).
+  const uint64_t stamp = InStep ? Owner->SeenChangeStamp() : 0;
   FilePath(SHEET_DAT, path, sizeof(path));
   HANDLE dat = path[0] ? OpenSheetFile(path) : nullptr;
   if (dat == nullptr && path[0] && plat::GetLastError() != ERROR_FILE_NOT_FOUND &&
       !OutOfDescriptors())
     dat = OpenPath(path, LISTACCESS_READ, ShareMode, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (dat == nullptr && path[0] && OutOfDescriptors()) return outOfDescriptors(path);
-  int got = dat != nullptr ? IdentBytes(dat, &ident) : -1;
+  const bool datSeen = dat != nullptr && SignatureSeen(Owner, ListNumber, SEEN_DAT, stamp, dat);
+  if (datSeen) ident = DAT_IDENT;
+  int got = datSeen ? int(sizeof(ident)) : dat != nullptr ? IdentBytes(dat, &ident) : -1;
   dat = UnlessEmpty(dat, got);
   if (dat == nullptr) {
     if (List->Flags & LISTFILE_DAT) ReportError(MAPERR_OPEN, path, LISTSTAGE_DATOPEN);
@@ -426,13 +479,16 @@ int TMapList::OpenFiles() {
       return Fail(-1);
     }
     if (ident != DAT_IDENT) ReportError(MAPERR_DATA, path, LISTSTAGE_DATIDENT);
+    if (!datSeen) NoteSignature(Owner, ListNumber, SEEN_DAT, stamp, dat, ident == DAT_IDENT);
   }
 
   // Semantics: neither a missing file nor a bad one stops the opening.
   FilePath(SHEET_SEM, path, sizeof(path));
   HANDLE sem = path[0] ? OpenSheetFile(path) : nullptr;
   if (sem == nullptr && path[0] && OutOfDescriptors()) return outOfDescriptors(path);
-  got = sem != nullptr ? IdentBytes(sem, &ident) : -1;
+  const bool semSeen = sem != nullptr && SignatureSeen(Owner, ListNumber, SEEN_SEM, stamp, sem);
+  if (semSeen) ident = SEM_IDENT;
+  got = semSeen ? int(sizeof(ident)) : sem != nullptr ? IdentBytes(sem, &ident) : -1;
   sem = UnlessEmpty(sem, got);
   if (sem == nullptr) {
     if (List->Flags & LISTFILE_SEM) ReportError(MAPERR_OPEN, path, LISTSTAGE_SEMOPEN);
@@ -443,13 +499,20 @@ int TMapList::OpenFiles() {
       ReportError(MAPERR_READ, path, LISTSTAGE_SEMREAD);
     else if (read == 0 || ident != SEM_IDENT)
       ReportError(MAPERR_DATA, path, LISTSTAGE_SEMIDENT);
+    if (!semSeen)
+      NoteSignature(Owner, ListNumber, SEEN_SEM, stamp, sem, read == 1 && ident == SEM_IDENT);
   }
 
   // Graphics: opened only when it exists; a file of at most 4 bytes without
   // its signature is a leftover and is deleted.
   FilePath(SHEET_GRA, path, sizeof(path));
   HANDLE gra = nullptr;
-  if (path[0] && plat::PathFileExistsA(path)) {
+  // Known missing (as the last opening found it), looked for and not there
+  // (or a leftover, deleted below).
+  const bool missing = path[0] && !(List->Flags & LISTFILE_GRA) &&
+                       GraphicsSeenMissing(Owner, ListNumber, stamp, path);
+  bool absent = path[0] && !missing && !plat::PathFileExistsA(path);
+  if (path[0] && !missing && !absent) {
     gra = OpenSheetFile(path);
     if (gra == nullptr && OutOfDescriptors()) return outOfDescriptors(path);
     if (gra == nullptr && (List->Flags & LISTFILE_GRA))
@@ -466,12 +529,17 @@ int TMapList::OpenFiles() {
       if (plat::FileLength(gra) <= DRW_HEAD_SIZE) {
         plat::CloseHandle(gra);
         Files[SHEET_GRA] = nullptr;
-        if (plat::DeleteFileA(path)) List->Flags &= ~LISTFILE_GRA;
+        if (plat::DeleteFileA(path)) {
+          List->Flags &= ~LISTFILE_GRA;
+          absent = true;
+        }
       } else {
         ReportError(MAPERR_DATA, path, LISTSTAGE_GRAIDENT);
       }
     }
   }
+  if (!missing && path[0])
+    NoteGraphics(Owner, ListNumber, stamp, path, absent && !(List->Flags & LISTFILE_GRA));
   return 1;
 }
 
@@ -547,6 +615,7 @@ int TMapList::CreateList(TMapBase* map, int sheet, LISTREGISTER* reg) {
   }
   ListNumber = sheet;
   List->Number = sheet;
+  map->SheetFilesMade(sheet);
   map->SheetMadeEmpty(sheet);
   KeepFileSet();
   return 1;
@@ -555,6 +624,8 @@ int TMapList::CreateList(TMapBase* map, int sheet, LISTREGISTER* reg) {
 int TMapList::CreateSheetFile(int file) {
   if (List == nullptr) return 0;
   if (Files[file] != nullptr) return 1;
+  // What an opening found of the sheet's files holds no more.
+  if (Owner != nullptr) Owner->SheetFilesMade(ListNumber);
   static const int kOpenStage[SHEET_FILES] = {0, LISTSTAGE_DATOPEN, LISTSTAGE_SEMOPEN,
                                               LISTSTAGE_GRAOPEN};
   static const int kWriteStage[SHEET_FILES] = {0, LISTSTAGE_DATWRITE, LISTSTAGE_SEMWRITE,

@@ -261,6 +261,10 @@ class MAPCLASS TMapPassport {
   // This map is to write the records of sheet n: what was learnt of their
   // points goes.
   void SheetRecordsWritten(int n);
+  // What the openings of sheet n found of its files (TSheetExtents::
+  // FileSeen), and their forgetting when this map makes one anew.
+  TSheetExtents::FILESEEN* SheetFileSeen(int n, int kind, bool make);
+  void SheetFilesMade(int n);
   // A descriptor of sheet n written by this map (its frame widens the
   // sheet's; into the sheet's own files, `shared`, its version is made odd
   // first), and the sheet table changed (every sheet is learnt again).

@@ -39,6 +39,9 @@ struct SHAREDEXTENTS {
   std::vector<std::unique_ptr<SHEETPOINTS>> Points;
   size_t PointsBytes = 0;
   uint32_t Looks = 1;  // the looks at the signals, for SHEETPOINTS::CheckedAt
+  // What the openings found of the sheets' files: FILES_SEEN a sheet, by
+  // (n - 1) * FILES_SEEN + kind.
+  std::vector<TSheetExtents::FILESEEN> FilesSeen;
 };
 
 namespace {
@@ -130,6 +133,7 @@ void TSheetExtents::Forget() {
     shared_->Reach.Drop();
     std::vector<std::unique_ptr<SHEETPOINTS>>().swap(shared_->Points);
     shared_->PointsBytes = 0;
+    std::vector<FILESEEN>().swap(shared_->FilesSeen);
   }
 }
 
@@ -166,6 +170,26 @@ void TSheetExtents::DropPoints(int n) {
   if (p == nullptr) return;
   shared_->PointsBytes -= std::min(shared_->PointsBytes, BytesOf(*p));
   shared_->Points[size_t(n) - 1].reset();
+}
+
+TSheetExtents::FILESEEN* TSheetExtents::FileSeen(int n, int kind, bool make) {
+  if (n < 1 || kind < 0 || kind >= FILES_SEEN) return nullptr;
+  const size_t at = size_t(n - 1) * FILES_SEEN + size_t(kind);
+  if (shared_ != nullptr && at < shared_->FilesSeen.size()) return &shared_->FilesSeen[at];
+  if (!make || Reach() == nullptr) return nullptr;
+  std::vector<FILESEEN>& seen = shared_->FilesSeen;
+  try {
+    // Sheet by sheet as the openings come: grown to twice at a time.
+    seen.resize(std::max(at + 1, seen.size() * 2));
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // looked at again at each opening
+  }
+  return &seen[at];
+}
+
+void TSheetExtents::ForgetFilesSeen(int n) {
+  for (int kind = 0; kind < FILES_SEEN; ++kind)
+    if (FILESEEN* seen = FileSeen(n, kind, false)) *seen = FILESEEN{};
 }
 
 void TSheetExtents::Look() {
@@ -659,6 +683,12 @@ SHEETPOINTS* TMapPassport::HeldSheetPoints(int n) {
 }
 
 void TMapPassport::SheetRecordsWritten(int n) { extents_.DropPoints(n); }
+
+TSheetExtents::FILESEEN* TMapPassport::SheetFileSeen(int n, int kind, bool make) {
+  return extents_.FileSeen(n, kind, make);
+}
+
+void TMapPassport::SheetFilesMade(int n) { extents_.ForgetFilesSeen(n); }
 
 bool TMapPassport::SheetPointsExtent(int n, FRAME* out) {
   SHEETPOINTS* p = HeldSheetPoints(n);

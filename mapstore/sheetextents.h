@@ -248,6 +248,23 @@ class TSheetExtents {
   SHEETPOINTS* MakePoints(int n, LONG count);
   // This map is to write sheet n: what was learnt of its objects goes.
   void DropPoints(int n);
+
+  // What an opening of sheet n found right of one of its files, for the
+  // next opening to trust (TMapList): kind 0 and 1 the signatures of the
+  // metric and semantics files, kind 2 that there is no graphics file. It
+  // holds on the map's change stamp of the look and, for a file that is
+  // there, the file's identity; Stamp 0 when nothing is known.
+  struct FILESEEN {
+    uint64_t Stamp = 0;
+    uint64_t Volume = 0;
+    uint64_t Id = 0;
+  };
+  enum : int { FILES_SEEN = 3 };
+  // Sheet n's record of `kind`: null when none is kept, or (with `make`)
+  // none can be made.
+  FILESEEN* FileSeen(int n, int kind, bool make);
+  // Sheet n's files are made anew: nothing seen of them holds.
+  void ForgetFilesSeen(int n);
   // A new look at the signals (the change counter observed): what was
   // held in an earlier one is looked at again before it is used.
   void Look();

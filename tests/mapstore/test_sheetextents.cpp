@@ -3,7 +3,8 @@
 // of a change or of its close never leaves a stamp older than the sheet's
 // objects; another process's change of one sheet costs the next question
 // that sheet alone; a raise of a build that keeps no sheet versions ends
-// the trust in every stamp.
+// the trust in every stamp. And what a sheet's opening found right of its
+// files, which the next opening trusts on the same signal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -279,6 +280,76 @@ TEST_F(SheetStamps, AppendsToASheetNotSavedYetLeaveWhatFollowsTheTable) {
   ASSERT_LT(0, AppendObject(map, 26, LOCAL_POINT));
   ASSERT_TRUE(reader.SheetVersion(2, &moved));
   EXPECT_NE(saved, moved) << "the append did not see the record saved elsewhere";
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet opened again after it was let go reads its header alone while
+// nobody changed the map: the signatures its last opening found right,
+// and the graphics file it found missing, hold on the map's change stamp
+// and the files' identities. A file made anew under its name, or a change
+// of the map by another writer, has its signature read again, and a bad
+// one reported.
+TEST_F(SheetStamps, ASheetOpenedAgainReadsNoSignatureItFoundRight) {
+  constexpr int kSheets = TMapList::FILESET_COUNT + 2;
+  ASSERT_TRUE(AddTestSheets(dir.path(), kSheets));
+  for (int n : {1, 2}) {  // a metric and semantics file each, no graphics
+    TMap writer;
+    ASSERT_TRUE(Open(writer, 0, n));
+    ASSERT_LT(0, writertest::AppendObject(writer, n, LOCAL_POINT));
+  }
+  struct FewKept {  // sheets are kept but a few
+    FewKept() { plat::SetDescriptorLimit(1); }
+    ~FewKept() { plat::SetDescriptorLimit(0); }
+  } fewKept;
+  TMap map;
+  ASSERT_TRUE(map.OpenData(Path().c_str(), 0));
+  // Sheet 1 opened after every other one: its kernel entries, its error.
+  const auto reopen = [&](plat::SystemCallCounts* calls) {
+    for (int n = 2; n <= kSheets; ++n) ASSERT_EQ(1, map.OpenList(n)) << n;
+    ASSERT_EQ(0, map.List.IsFileSetKept(1));
+    const plat::SystemCallCounts before = plat::SystemCalls();
+    ASSERT_EQ(1, map.OpenList(1));
+    const plat::SystemCallCounts after = plat::SystemCalls();
+    *calls = {after.open - before.open, 0, after.stat - before.stat, 0, 0,
+              after.read - before.read, 0};
+  };
+  plat::SystemCallCounts first, again;
+  ASSERT_NO_FATAL_FAILURE(reopen(&first));
+  ASSERT_NO_FATAL_FAILURE(reopen(&again));
+  EXPECT_EQ(3u, again.open);
+  EXPECT_EQ(first.read - 2, again.read);
+  EXPECT_EQ(first.stat - 1, again.stat);
+  EXPECT_EQ(0, map.List.GetError());
+
+  // A metric file made anew with a bad signature, the map unchanged.
+  std::string bytes = dir.Read("S1.DAT");
+  bytes[0] = 'X';
+  dir.Write("made.DAT", bytes);
+  ASSERT_TRUE(plat::MoveFileExA((dir / "made.DAT").c_str(), (dir / "S1.DAT").c_str(),
+                                MOVEFILE_REPLACE_EXISTING));
+  ASSERT_NO_FATAL_FAILURE(reopen(&again));
+  EXPECT_EQ(first.read - 1, again.read);  // the semantics file's still holds
+  EXPECT_EQ(MAPERR_DATA, map.List.GetError());
+
+  // The semantics file damaged in place, then a change of sheet 2 by
+  // another map.
+  bytes[0] = 'D';
+  dir.Write("S1.DAT", bytes);
+  ASSERT_NO_FATAL_FAILURE(reopen(&again));
+  EXPECT_EQ(0, map.List.GetError());
+  std::string semBytes = dir.Read("S1.SEM");
+  semBytes[0] = 'X';
+  dir.Write("S1.SEM", semBytes);
+  {
+    TMap other;
+    ASSERT_TRUE(Open(other, 0, 2));
+    ASSERT_LT(0, writertest::AppendObject(other, 3, LOCAL_POINT));
+  }
+  ASSERT_NO_FATAL_FAILURE(reopen(&again));
+  EXPECT_EQ(MAPERR_DATA, map.List.GetError());
 }
 
 }  // namespace
