@@ -49,42 +49,33 @@ HANDLE Opened(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
 enum : int { SEEN_DAT = 0, SEEN_SEM = 1, SEEN_NO_GRA = 2 };
 using FILESEEN = TSheetExtents::FILESEEN;
 
-// Whether the signature of `file`, sheet n's file of `kind`, was found
-// right at a stamp of `stamp` (0: the opening is not in step with the map,
-// and nothing holds).
-bool SignatureSeen(TMapBase* map, int n, int kind, uint64_t stamp, HANDLE file) {
-  const FILESEEN* seen = stamp != 0 ? map->SheetFileSeen(n, kind, false) : nullptr;
+// What a look is kept by (Stamp aside): the file's identity; for the
+// graphics file found missing, its name, so that a record naming another
+// file since is looked at again. Id 0: none.
+FILESEEN FileKey(HANDLE file) {
   plat::FILEIDENTITY identity;
-  return seen != nullptr && seen->Stamp == stamp && seen->Id != 0 &&
-         plat::GetHandleIdentity(file, &identity) && identity.Volume == seen->Volume &&
-         identity.Id == seen->Id;
+  return plat::GetHandleIdentity(file, &identity) ? FILESEEN{0, identity.Volume, identity.Id}
+                                                  : FILESEEN{};
 }
-
-// Notes whether this opening found the signature of `file` right.
-void NoteSignature(TMapBase* map, int n, int kind, uint64_t stamp, HANDLE file, bool right) {
-  plat::FILEIDENTITY identity;
-  right = right && stamp != 0 && plat::GetHandleIdentity(file, &identity) && identity.Id != 0;
-  if (FILESEEN* seen = map->SheetFileSeen(n, kind, right))
-    *seen = right ? FILESEEN{stamp, identity.Volume, identity.Id} : FILESEEN{};
-}
-
-// The graphics file's name as the look for it is kept (never 0): a record
-// that names another file since is looked at again.
-uint64_t NameKey(const char* path) {
+FILESEEN NameKey(const char* path) {
   uint64_t h = 14695981039346656037ull;
   for (; *path; ++path) h = (h ^ uint8_t(*path)) * 1099511628211ull;
-  return h | 1;
+  return FILESEEN{0, 0, h | 1};
 }
 
-bool GraphicsSeenMissing(TMapBase* map, int n, uint64_t stamp, const char* path) {
-  const FILESEEN* seen = stamp != 0 ? map->SheetFileSeen(n, SEEN_NO_GRA, false) : nullptr;
-  return seen != nullptr && seen->Stamp == stamp && seen->Id == NameKey(path);
+// Whether sheet n's look of `kind` found it right at `stamp` (0: the
+// opening is not in step with the map, and nothing holds) with `key`.
+bool Seen(TMapBase* map, int n, int kind, uint64_t stamp, const FILESEEN& key) {
+  const FILESEEN* seen = stamp != 0 && key.Id != 0 ? map->SheetFileSeen(n, kind, false) : nullptr;
+  return seen != nullptr && seen->Stamp == stamp && seen->Volume == key.Volume &&
+         seen->Id == key.Id;
 }
 
-void NoteGraphics(TMapBase* map, int n, uint64_t stamp, const char* path, bool missing) {
-  missing = missing && stamp != 0;
-  if (FILESEEN* seen = map->SheetFileSeen(n, SEEN_NO_GRA, missing))
-    *seen = missing ? FILESEEN{stamp, 0, NameKey(path)} : FILESEEN{};
+// Notes whether this opening found it right.
+void NoteSeen(TMapBase* map, int n, int kind, uint64_t stamp, const FILESEEN& key, bool right) {
+  right = right && stamp != 0 && key.Id != 0;
+  if (FILESEEN* seen = map->SheetFileSeen(n, kind, right))
+    *seen = right ? FILESEEN{stamp, key.Volume, key.Id} : FILESEEN{};
 }
 
 // Empties caches, keeping their memory; with `letGo` they also forget
@@ -461,7 +452,8 @@ int TMapList::OpenFiles() {
       !OutOfDescriptors())
     dat = OpenPath(path, LISTACCESS_READ, ShareMode, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (dat == nullptr && path[0] && OutOfDescriptors()) return outOfDescriptors(path);
-  const bool datSeen = dat != nullptr && SignatureSeen(Owner, ListNumber, SEEN_DAT, stamp, dat);
+  const FILESEEN datKey = dat != nullptr ? FileKey(dat) : FILESEEN{};
+  const bool datSeen = dat != nullptr && Seen(Owner, ListNumber, SEEN_DAT, stamp, datKey);
   if (datSeen) ident = DAT_IDENT;
   int got = datSeen ? int(sizeof(ident)) : dat != nullptr ? IdentBytes(dat, &ident) : -1;
   dat = UnlessEmpty(dat, got);
@@ -479,14 +471,15 @@ int TMapList::OpenFiles() {
       return Fail(-1);
     }
     if (ident != DAT_IDENT) ReportError(MAPERR_DATA, path, LISTSTAGE_DATIDENT);
-    if (!datSeen) NoteSignature(Owner, ListNumber, SEEN_DAT, stamp, dat, ident == DAT_IDENT);
+    if (!datSeen) NoteSeen(Owner, ListNumber, SEEN_DAT, stamp, datKey, ident == DAT_IDENT);
   }
 
   // Semantics: neither a missing file nor a bad one stops the opening.
   FilePath(SHEET_SEM, path, sizeof(path));
   HANDLE sem = path[0] ? OpenSheetFile(path) : nullptr;
   if (sem == nullptr && path[0] && OutOfDescriptors()) return outOfDescriptors(path);
-  const bool semSeen = sem != nullptr && SignatureSeen(Owner, ListNumber, SEEN_SEM, stamp, sem);
+  const FILESEEN semKey = sem != nullptr ? FileKey(sem) : FILESEEN{};
+  const bool semSeen = sem != nullptr && Seen(Owner, ListNumber, SEEN_SEM, stamp, semKey);
   if (semSeen) ident = SEM_IDENT;
   got = semSeen ? int(sizeof(ident)) : sem != nullptr ? IdentBytes(sem, &ident) : -1;
   sem = UnlessEmpty(sem, got);
@@ -500,7 +493,7 @@ int TMapList::OpenFiles() {
     else if (read == 0 || ident != SEM_IDENT)
       ReportError(MAPERR_DATA, path, LISTSTAGE_SEMIDENT);
     if (!semSeen)
-      NoteSignature(Owner, ListNumber, SEEN_SEM, stamp, sem, read == 1 && ident == SEM_IDENT);
+      NoteSeen(Owner, ListNumber, SEEN_SEM, stamp, semKey, read == 1 && ident == SEM_IDENT);
   }
 
   // Graphics: opened only when it exists; a file of at most 4 bytes without
@@ -509,8 +502,9 @@ int TMapList::OpenFiles() {
   HANDLE gra = nullptr;
   // Known missing (as the last opening found it), looked for and not there
   // (or a leftover, deleted below).
+  const FILESEEN graKey = NameKey(path);
   const bool missing = path[0] && !(List->Flags & LISTFILE_GRA) &&
-                       GraphicsSeenMissing(Owner, ListNumber, stamp, path);
+                       Seen(Owner, ListNumber, SEEN_NO_GRA, stamp, graKey);
   bool absent = path[0] && !missing && !plat::PathFileExistsA(path);
   if (path[0] && !missing && !absent) {
     gra = OpenSheetFile(path);
@@ -539,7 +533,7 @@ int TMapList::OpenFiles() {
     }
   }
   if (!missing && path[0])
-    NoteGraphics(Owner, ListNumber, stamp, path, absent && !(List->Flags & LISTFILE_GRA));
+    NoteSeen(Owner, ListNumber, SEEN_NO_GRA, stamp, graKey, absent && !(List->Flags & LISTFILE_GRA));
   return 1;
 }
 

@@ -85,10 +85,10 @@ struct flock Range(short type, uint64_t offset, uint64_t length) {
 }
 
 // True when another open file description holds a lock on one of the
-// markers [first, first + count).
-bool MarkersHeld(int fd, uint64_t first, uint64_t count) {
+// markers [first, first + count); `unknown` when they cannot be looked at.
+bool MarkersHeld(int fd, uint64_t first, uint64_t count, bool unknown = false) {
   struct flock fl = Range(F_WRLCK, kMarkerBase + first, count);
-  if (Fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  if (Fcntl(fd, F_OFD_GETLK, &fl) != 0) return unknown;
   return fl.l_type != F_UNLCK;
 }
 
@@ -166,10 +166,7 @@ bool DeleteDenied(int fd) { return MarkersHeld(fd, kDeniesDelete, 1); }
 
 // True when a handle other than the one of `fd` holds the file open for
 // writing, or when the markers cannot be looked at.
-bool OthersWriting(int fd) {
-  struct flock fl = Range(F_WRLCK, kMarkerBase + kOpenForWrite, 1);
-  return Fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
-}
+bool OthersWriting(int fd) { return MarkersHeld(fd, kOpenForWrite, 1, true); }
 
 // The error of a missing name: ERROR_FILE_NOT_FOUND when its folder exists,
 // else ERROR_PATH_NOT_FOUND.
