@@ -79,7 +79,8 @@
 // With MAPCORE_BENCH_20M=1 (8.6 GB of files, minutes to build): 19,999,840
 // objects in 196 sheets (14 x 14) of 102,040, at the same density, the
 // 300 m select and the click against 10,000,000 in 100 sheets, each
-// failing over 2.
+// failing over 2 (the selects through a document of each map opened for
+// them, so that neither has read its files before).
 // BM_FirstSelectOverFirstClick: on documents just opened, the first click
 // at a random point object and the first 300 m select round it (each on a
 // document of its own), on both maps; the select's time over the click's
@@ -1002,16 +1003,18 @@ DFRAME SquareAt(const DOUBLEPOINT& c, double side) {
 
 // A select at the middle of every sheet, not timed, as a host that has
 // worked over the whole map: each sheet's index made once is kept.
-void WarmUp(Scene* s) {
+// `doc`: another document over the scene's map, instead of its own.
+void WarmUp(Scene* s, TMapAccess* doc = nullptr) {
+  if (doc == nullptr) doc = s->doc;
   const int sheets = s->grid * s->grid;
   const double sheetSide = s->side / s->grid;
-  TMapSelect select(s->doc);
+  TMapSelect select(doc);
   select.ProgressWindow = reinterpret_cast<HWND>(intptr_t(-1));
   for (int k = 0; k < sheets; ++k) {
     const DOUBLEPOINT c{kSheetX + (k / s->grid + 0.5) * sheetSide,
                         kSheetY + (k % s->grid + 0.5) * sheetSide};
     TObjectInfo area;
-    if (MakeArea(area, SquareAt(c, kSquare))) SelectSquare(s->doc, select, area, false, 0);
+    if (MakeArea(area, SquareAt(c, kSquare))) SelectSquare(doc, select, area, false, 0);
   }
 }
 
@@ -1110,19 +1113,47 @@ int64_t MinorFaults() {
 // density the square holds about the same objects on both, so the times
 // compare the same work on a map ten times as large; the time per object
 // found is reported beside. The first's time over the second's fails the
-// run over 2.
+// run over 2. On 20,000,000 against 10,000,000 both maps are read through
+// documents opened for the run, whatever the benchmarks before did with
+// the scenes' own (in a full run, thousands of selects and clicks on
+// 10,000,000, which bring most of its files' pages into the process).
+
+// A document over a scene's map opened for one benchmark, freed with it.
+struct OwnDocument {
+  TMapAccess* doc = nullptr;
+  explicit OwnDocument(const Scene* s) {
+    doc = NewDocument();
+    if (doc != nullptr && !doc->OpenData(s->path.c_str(), 0)) {
+      FreeDocument(doc);
+      doc = nullptr;
+    }
+  }
+  ~OwnDocument() {
+    if (doc != nullptr) FreeDocument(doc);
+  }
+  OwnDocument(const OwnDocument&) = delete;
+  OwnDocument& operator=(const OwnDocument&) = delete;
+};
 
 void BM_TenMillionSelect(benchmark::State& state) {
-  const Shape smaller = ShapeOf(state) == kTwentyMillion ? kTenMillion : kHundred;
+  const bool twenty = ShapeOf(state) == kTwentyMillion;
+  const Shape smaller = twenty ? kTenMillion : kHundred;
   Scene* large = Start(state);
   Scene* small = TheScene(smaller);
   if (large == nullptr || small == nullptr) return state.SkipWithError("no scene");
   Scene* scenes[2] = {small, large};
+  std::unique_ptr<OwnDocument> own[2];
+  TMapAccess* docs[2] = {small->doc, large->doc};
+  for (int k = 0; twenty && k < 2; ++k) {
+    own[k] = std::make_unique<OwnDocument>(scenes[k]);
+    if ((docs[k] = own[k]->doc) == nullptr) return state.SkipWithError("cannot open");
+  }
+  // Declared after the documents: they go first.
   std::vector<std::unique_ptr<TMapSelect>> selects;
-  for (Scene* s : scenes) {
-    selects.push_back(std::make_unique<TMapSelect>(s->doc));
+  for (int k = 0; k < 2; ++k) {
+    selects.push_back(std::make_unique<TMapSelect>(docs[k]));
     selects.back()->ProgressWindow = reinterpret_cast<HWND>(intptr_t(-1));
-    WarmUp(s);
+    WarmUp(scenes[k], docs[k]);
   }
   std::mt19937 rng(31);
   double seconds[2] = {0, 0};
@@ -1136,7 +1167,7 @@ void BM_TenMillionSelect(benchmark::State& state) {
         return state.SkipWithError("no area");
       const int64_t before = MinorFaults();
       const Clock::time_point start = Clock::now();
-      const int n = SelectSquare(s->doc, *selects[size_t(k)], area, false, 0);
+      const int n = SelectSquare(docs[k], *selects[size_t(k)], area, false, 0);
       seconds[k] += Since(start);
       faults[k] += MinorFaults() - before;
       if (n < 0) return state.SkipWithError("the area cannot be set");
