@@ -1118,23 +1118,6 @@ int64_t MinorFaults() {
 // the scenes' own (in a full run, thousands of selects and clicks on
 // 10,000,000, which bring most of its files' pages into the process).
 
-// A document over a scene's map opened for one benchmark, freed with it.
-struct OwnDocument {
-  TMapAccess* doc = nullptr;
-  explicit OwnDocument(const Scene* s) {
-    doc = NewDocument();
-    if (doc != nullptr && !doc->OpenData(s->path.c_str(), 0)) {
-      FreeDocument(doc);
-      doc = nullptr;
-    }
-  }
-  ~OwnDocument() {
-    if (doc != nullptr) FreeDocument(doc);
-  }
-  OwnDocument(const OwnDocument&) = delete;
-  OwnDocument& operator=(const OwnDocument&) = delete;
-};
-
 void BM_TenMillionSelect(benchmark::State& state) {
   const bool twenty = ShapeOf(state) == kTwentyMillion;
   const Shape smaller = twenty ? kTenMillion : kHundred;
@@ -1142,11 +1125,14 @@ void BM_TenMillionSelect(benchmark::State& state) {
   Scene* small = TheScene(smaller);
   if (large == nullptr || small == nullptr) return state.SkipWithError("no scene");
   Scene* scenes[2] = {small, large};
-  std::unique_ptr<OwnDocument> own[2];
+  using Owned = std::unique_ptr<TMapAccess, void (*)(TMapAccess*)>;
+  Owned own[2] = {Owned(nullptr, FreeDocument), Owned(nullptr, FreeDocument)};
   TMapAccess* docs[2] = {small->doc, large->doc};
   for (int k = 0; twenty && k < 2; ++k) {
-    own[k] = std::make_unique<OwnDocument>(scenes[k]);
-    if ((docs[k] = own[k]->doc) == nullptr) return state.SkipWithError("cannot open");
+    own[k].reset(NewDocument());
+    if (!own[k] || !own[k]->OpenData(scenes[k]->path.c_str(), 0))
+      return state.SkipWithError("cannot open");
+    docs[k] = own[k].get();
   }
   // Declared after the documents: they go first.
   std::vector<std::unique_ptr<TMapSelect>> selects;
