@@ -97,6 +97,13 @@
 // blocks of ten alone and beside the editor appending one object before
 // each block, whose worst tenths' ratio fails the run over 2. Both count
 // processor time of this process only.
+// BM_FreshProcess: on 100 sheets of 10,000 (and, with MAPCORE_BENCH_10M=1,
+// on 10,000,000 in 100 sheets, its peer built too), each engine in a
+// process of its own started for the run (--fresh): the opening and the
+// first 100, then the next 1,000 300 m selects, 30 m selects and clicks
+// at seeded random places, on the processor clock of that process, three
+// rounds taking turns; each phase over SQLite's fails the run over 1, and
+// the peak resident memory over 256 MB (512 MB on 10,000,000).
 //
 // SQLite does what a host keeping these objects in it does to give the
 // answer our select and click give, so that the times compare like with
@@ -129,6 +136,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +153,8 @@
 #include "common/messages.h"
 #include "drawing/paintcontext.h"
 #include "platform/gdi/gdi_test.h"
+#include "platform/pagecache.h"
+#include "platform/systemcalls.h"
 #include "search/docseek.h"
 #include "search/whatobject.h"
 #include "selection/compare.h"
@@ -457,23 +467,25 @@ bool MeetsSquare(const PeerObject& o, const DFRAME& q) {
 // The peer's answer to the select of the square `q` (plane metres): the
 // rows whose frames meet it, each tested exactly; with `above` (not null)
 // only the rows whose characteristic 9 is greater. The objects found.
-int PeerSelect(Scene* s, const DFRAME& q, const int* above = nullptr) {
-  sqlite3_stmt* query = above != nullptr ? s->valueQuery : s->query;
+int PeerSelectBy(sqlite3_stmt* query, const DFRAME& q, const int* above = nullptr) {
   BindFrame(query, q);
   if (above != nullptr) sqlite3_bind_int(query, 5, *above);
   int found = 0;
   PeerRows(query, [&](const PeerObject& o) { found += MeetsSquare(o, q) ? 1 : 0; });
   return found;
 }
+int PeerSelect(Scene* s, const DFRAME& q, const int* above = nullptr) {
+  return PeerSelectBy(above != nullptr ? s->valueQuery : s->query, q, above);
+}
 
 // The peer's answer to a click at `at` whose box is `box` (plane metres):
 // the rows whose frames meet the box, and of them the object nearest the
 // point (an area holding it at no distance). Its id, 0 when none.
-sqlite3_int64 PeerClick(Scene* s, const DFRAME& box, const DOUBLEPOINT& at) {
-  BindFrame(s->query, box);
+sqlite3_int64 PeerClickBy(sqlite3_stmt* query, const DFRAME& box, const DOUBLEPOINT& at) {
+  BindFrame(query, box);
   sqlite3_int64 nearest = 0;
   double least = 1e300;
-  PeerRows(s->query, [&](const PeerObject& o) {
+  PeerRows(query, [&](const PeerObject& o) {
     const std::vector<DOUBLEPOINT>& p = o.points;
     double d = SegmentDistance2(at, p[0], p[0]);
     for (size_t k = 1; k < p.size(); ++k) d = std::min(d, SegmentDistance2(at, p[k - 1], p[k]));
@@ -481,6 +493,9 @@ sqlite3_int64 PeerClick(Scene* s, const DFRAME& box, const DOUBLEPOINT& at) {
     if (d < least) least = d, nearest = o.id;
   });
   return nearest;
+}
+sqlite3_int64 PeerClick(Scene* s, const DFRAME& box, const DOUBLEPOINT& at) {
+  return PeerClickBy(s->query, box, at);
 }
 
 // The points of an object at (x, y) (plane metres) of the kind drawn (in
@@ -528,6 +543,14 @@ void KeepWithin(std::vector<DOUBLEPOINT>* points, const DFRAME& f) {
   for (DOUBLEPOINT& p : *points) p.X += dx, p.Y += dy;
 }
 
+// Whether the fresh processes run on 10,000,000 objects too
+// (MAPCORE_BENCH_10M=1), whose peer then takes minutes and gigabytes more
+// to build.
+bool FreshTenMillion() {
+  const char* on = std::getenv("MAPCORE_BENCH_10M");
+  return on != nullptr && on[0] == '1';
+}
+
 Scene* MakeScene(Shape shape) {
   MessageEnableSet(0);
   plat::SetWriteThroughEnabled(false);
@@ -560,7 +583,8 @@ Scene* MakeScene(Shape shape) {
   const bool nomenclature = Nomenclature(shape);
   // The peer takes the objects by number on one sheet, by their order on
   // the 100 sheets.
-  const bool peer = grid == 1 || shape == kHundred || shape == kFourThousand;
+  const bool peer = grid == 1 || shape == kHundred || shape == kFourThousand ||
+                    (shape == kTenMillion && FreshTenMillion());
   if (peer && !OpenPeer(s.get())) return Failed("SQLite");
   const int sheets = grid * grid, perSheet = n / sheets;
   for (int i = 0; i < n; ++i) {
@@ -1772,6 +1796,223 @@ void BM_OffFrameFirstSelect(benchmark::State& state) {
   state.counters["ms"] = seconds / double(state.iterations()) * 1e3;
 }
 
+// ---------------------------------------------------------------------------
+// Each engine in a process of its own, freshly started, as a user opens a
+// national map: the opening and the first 100 operations, then the next
+// 1,000, on the processor clock of the process, and its resident memory
+// at its peak. The program starts itself again (--fresh) for each engine
+// and kind, our map and SQLite's copy of it (its page cache 64 MB) taking
+// turns, three rounds; the ratios take the medians. Kinds: 300 m and 30 m
+// selects at seeded random places (the same for both), each candidate read
+// and tested exactly, and clicks at random point objects. For comparisons
+// by hand the child takes MAPCORE_BENCH_VIEWS=1 (sheet files read through
+// views), MAPCORE_BENCH_PAGECACHE_MB=n (the page cache's bound) and
+// MAPCORE_BENCH_DEBUG=1 (what the page cache and the system calls did, on
+// the standard error stream).
+
+constexpr int kFreshFirst = 100, kFreshNext = 1000, kFreshRounds = 3;
+enum FreshKind { FRESH_SELECT, FRESH_SMALL, FRESH_CLICK, FRESH_KINDS };
+const char* const kFreshNames[FRESH_KINDS] = {"300 m select", "30 m select", "click"};
+constexpr double kFreshSides[FRESH_KINDS] = {kSquare, 30, 0};
+
+// What one fresh process measured.
+struct FreshRun {
+  double seconds[2] = {};  // the opening and the first operations; the next
+  int64_t found[2] = {};
+  int64_t peakKb = 0;  // VmHWM
+  bool ok = false;
+};
+
+// The peak of the resident memory of this process, in KB.
+int64_t PeakResidentKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  int64_t kb = 0;
+  while (std::fgets(line, sizeof(line), f) != nullptr)
+    if (std::sscanf(line, "VmHWM: %" SCNd64 " kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb;
+}
+
+// The child's side: --fresh <engine> <map> <peer> <kind> <side of the
+// objects' square> <zoom> <click box> <points file> <seed>; prints what it
+// measured on one line.
+int FreshMain(char** argv) {
+  const bool sqlite = std::strcmp(argv[2], "sqlite") == 0;
+  const std::string map = argv[3], peerPath = argv[4];
+  const int kind = std::atoi(argv[5]);
+  const double sideAll = std::atof(argv[6]), zoom = std::atof(argv[7]),
+               clickBox = std::atof(argv[8]);
+  const unsigned seed = unsigned(std::strtoul(argv[10], nullptr, 10));
+  std::vector<DOUBLEPOINT> points;
+  if (FILE* f = std::fopen(argv[9], "rb")) {
+    DOUBLEPOINT p;
+    while (std::fread(&p, sizeof p, 1, f) == 1) points.push_back(p);
+    std::fclose(f);
+  }
+  if (kind < 0 || kind >= FRESH_KINDS || points.empty()) return 2;
+  MessageEnableSet(0);
+  if (const char* views = std::getenv("MAPCORE_BENCH_VIEWS"); views != nullptr && views[0] == '1')
+    TMapList::SetSheetFilesMapped(true);
+  if (const char* mb = std::getenv("MAPCORE_BENCH_PAGECACHE_MB"); mb != nullptr)
+    TMapList::SetPageCacheBytes(int64_t(std::atoll(mb)) << 20);
+  std::mt19937 rng(seed);
+  const double side = kFreshSides[kind];
+  std::uniform_real_distribution<double> at(side, sideAll - side);
+  // The places of both phases, drawn before anything is timed.
+  std::vector<DOUBLEPOINT> places;
+  for (int k = 0; k < kFreshFirst + kFreshNext; ++k)
+    places.push_back(kind == FRESH_CLICK ? points[rng() % points.size()]
+                                         : DOUBLEPOINT{kSheetX + at(rng), kSheetY + at(rng)});
+  FreshRun run;
+  Clock::time_point start = Clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_stmt* query = nullptr;
+  TMapAccess* doc = nullptr;
+  std::unique_ptr<TMapSelect> select;
+  if (sqlite) {
+    if (sqlite3_open(peerPath.c_str(), &db) != SQLITE_OK ||
+        !PeerExec(db, "PRAGMA cache_size = -65536") ||
+        sqlite3_prepare_v2(db, kPeerQuery, -1, &query, nullptr) != SQLITE_OK)
+      return 3;
+  } else {
+    doc = NewDocument();
+    if (doc == nullptr || !doc->OpenData(map.c_str(), 0)) return 3;
+    doc->SetViewScale(zoom);
+    select = std::make_unique<TMapSelect>(doc);
+    select->ProgressWindow = reinterpret_cast<HWND>(intptr_t(-1));
+  }
+  TObjectInfo info;
+  for (int k = 0; k < kFreshFirst + kFreshNext; ++k) {
+    if (k == kFreshFirst) {
+      run.seconds[0] = Since(start);
+      start = Clock::now();
+    }
+    const DOUBLEPOINT& p = places[size_t(k)];
+    int64_t found = 0;
+    if (kind == FRESH_CLICK) {
+      found = sqlite ? (PeerClickBy(query, SquareAt(p, clickBox), p) != 0)
+                     : (Click(doc, info, p) != 0);
+    } else if (sqlite) {
+      found = PeerSelectBy(query, SquareAt(p, side));
+    } else {
+      TObjectInfo area;
+      if (!MakeArea(area, SquareAt(p, side))) return 4;
+      found = SelectSquare(doc, *select, area, false, 0);
+    }
+    run.found[k < kFreshFirst ? 0 : 1] += found;
+  }
+  run.seconds[1] = Since(start);
+  if (std::getenv("MAPCORE_BENCH_DEBUG") != nullptr) {
+    const plat::PAGECACHECOUNTS c = plat::PageCacheCounts();
+    const plat::SystemCallCounts calls = plat::SystemCalls();
+    std::fprintf(stderr,
+                 "page cache: hits %" PRIu64 " misses %" PRIu64 " dropped %" PRIu64
+                 " bytes %" PRId64 "; calls: reads %" PRIu64 " opens %" PRIu64 " maps %" PRIu64
+                 "; anonymous memory %.0f MB\n",
+                 c.Hits, c.Misses, c.Dropped, c.Bytes, calls.read, calls.open, calls.map,
+                 testsupport::AnonymousBytes() / 1048576);
+  }
+  std::printf("%.9f %.9f %" PRId64 " %" PRId64 " %" PRId64 "\n", run.seconds[0], run.seconds[1],
+              run.found[0], run.found[1], PeakResidentKb());
+  std::fflush(stdout);
+  select.reset();
+  if (doc != nullptr) FreeDocument(doc);
+  sqlite3_finalize(query);
+  if (db != nullptr) sqlite3_close(db);
+  return 0;
+}
+
+// Starts this program again for one engine and kind, and reads what it
+// measured.
+FreshRun RunFresh(const Scene* s, bool sqlite, int kind, const std::string& pointsFile,
+                  double clickBox, unsigned seed) {
+  FreshRun run;
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) return run;
+  self[length] = 0;
+  char command[8192];
+  std::snprintf(command, sizeof(command), "'%s' --fresh %s '%s' '%s' %d %.6f %.9g %.9g '%s' %u",
+                self, sqlite ? "sqlite" : "mapcore", s->path.c_str(), PeerPath(s).c_str(), kind,
+                s->side, s->windowZoom, clickBox, pointsFile.c_str(), seed);
+  std::fflush(nullptr);
+  FILE* child = popen(command, "r");
+  if (child == nullptr) return run;
+  run.ok = std::fscanf(child, "%lf %lf %" SCNd64 " %" SCNd64 " %" SCNd64, &run.seconds[0],
+                       &run.seconds[1], &run.found[0], &run.found[1], &run.peakKb) == 5;
+  run.ok &= pclose(child) == 0;
+  return run;
+}
+
+// Our time over SQLite's in fresh processes, by kind and phase, each
+// failing over 1; and our peak resident memory, failing over 256 MB on
+// 1,000,000 objects and 512 MB on 10,000,000.
+void BM_FreshProcess(benchmark::State& state) {
+  Scene* s = Start(state);
+  if (s == nullptr || s->db == nullptr || s->points.empty()) return state.SkipWithError("no peer");
+  const std::string pointsFile = s->folder.path() + "clicks.bin";
+  if (FILE* f = std::fopen(pointsFile.c_str(), "wb")) {
+    std::fwrite(s->points.data(), sizeof(DOUBLEPOINT), s->points.size(), f);
+    std::fclose(f);
+  }
+  // The click's box of 5 x 5 pixels at the window's zoom, in metres.
+  s->doc->SetViewScale(s->windowZoom);
+  const DFRAME box = ClickFrame(s->doc, s->points[0]);
+  const double clickBox = std::max(box.X2 - box.X1, box.Y2 - box.Y1);
+  const double mostMb = s->objects > 5000000 ? 512 : 256;
+  const std::string map =
+      std::to_string(s->objects / 1000000) + "M in " + SheetsOf(ShapeOf(state));
+  for (auto _ : state) {
+    for (int kind = 0; kind < FRESH_KINDS; ++kind) {
+      std::vector<double> ratios[2];
+      int64_t peak = 0, peerPeak = 0, found[2] = {}, peerFound[2] = {};
+      double ours[2] = {}, peer[2] = {};
+      for (int round = 0; round < kFreshRounds; ++round) {
+        const unsigned seed = 1000u + unsigned(round);
+        FreshRun a, b;
+        // Taking turns at going first.
+        if (round % 2 == 0) {
+          a = RunFresh(s, false, kind, pointsFile, clickBox, seed);
+          b = RunFresh(s, true, kind, pointsFile, clickBox, seed);
+        } else {
+          b = RunFresh(s, true, kind, pointsFile, clickBox, seed);
+          a = RunFresh(s, false, kind, pointsFile, clickBox, seed);
+        }
+        if (!a.ok || !b.ok) return state.SkipWithError("a fresh process failed");
+        for (int phase = 0; phase < 2; ++phase) {
+          ratios[phase].push_back(a.seconds[phase] / b.seconds[phase]);
+          ours[phase] += a.seconds[phase] / kFreshRounds;
+          peer[phase] += b.seconds[phase] / kFreshRounds;
+          found[phase] += a.found[phase], peerFound[phase] += b.found[phase];
+        }
+        peak = std::max(peak, a.peakKb), peerPeak = std::max(peerPeak, b.peakKb);
+      }
+      for (int phase = 0; phase < 2; ++phase) {
+        const double count = phase == 0 ? kFreshFirst : kFreshNext;
+        const std::string what = map + ", fresh process: " + kFreshNames[kind] +
+                                 (phase == 0 ? ", opening and first 100" : ", next 1,000");
+        Figures()[what][ShapeOf(state)] = ours[phase] / count * 1e3;
+        Figures()[what + ", SQLite"][ShapeOf(state)] = peer[phase] / count * 1e3;
+        const double ratio = benchsupport::Median(ratios[phase]);
+        char line[300];
+        std::snprintf(line, sizeof(line),
+                      "  %-58s %8.2f  (goal <= 1; found %" PRId64 ", SQLite %" PRId64 ")",
+                      (what + " over SQLite").c_str(), ratio, found[phase], peerFound[phase]);
+        Checks().push_back(line);
+        if (!(ratio <= 1)) Checks().push_back("FAILED: " + what + " over SQLite: above the goal");
+      }
+      const std::string what = map + ", fresh process: " + kFreshNames[kind] + ", peak MB";
+      char line[300];
+      std::snprintf(line, sizeof(line), "  %-58s %8.0f  (goal <= %.0f; SQLite %.0f)",
+                    what.c_str(), double(peak) / 1024, mostMb, double(peerPeak) / 1024);
+      Checks().push_back(line);
+      if (double(peak) / 1024 > mostMb) Checks().push_back("FAILED: " + what + ": above the goal");
+    }
+  }
+}
+
 void Register() {
   using Run = void (*)(benchmark::State&);
   auto add = [](const char* name, Run run, Shape shape) {
@@ -1820,6 +2061,8 @@ void Register() {
     add("BM_ClickAtRandom", BM_ClickAtRandom, kTwentyMillion)->Iterations(2000);
   }
   add("BM_FreshDocumentClicks", BM_FreshDocumentClicks, kThousand)->Iterations(3);
+  add("BM_FreshProcess", BM_FreshProcess, kHundred)->Iterations(1);
+  if (FreshTenMillion()) add("BM_FreshProcess", BM_FreshProcess, kTenMillion)->Iterations(1);
   for (Shape shape : {kHundred, kThousand}) {
     add("BM_FirstSelectAfterAnAppend", BM_FirstSelectAfterAnAppend, shape)->Iterations(12);
     add("BM_ViewerBesideAnEditor", BM_ViewerBesideAnEditor, shape)->Iterations(400);
@@ -1938,6 +2181,7 @@ bool PrintRatios() {
 
 int main(int argc, char** argv) {
   if (argc == 7 && std::strcmp(argv[1], "--editor") == 0) return EditorMain(argv);
+  if (argc == 11 && std::strcmp(argv[1], "--fresh") == 0) return FreshMain(argv);
   Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

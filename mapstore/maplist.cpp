@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "mapstore/keptturn.h"
 #include "platform/fileio.h"
+#include "platform/pagecache.h"
 #include "platform/path.h"
 #include "platform/system.h"
 
@@ -148,6 +149,14 @@ plat::DescriptorRoom RoomNow(int taking) {
 
 }  // namespace
 
+namespace {
+
+uint64_t SheetPagesSignalOf(void* owner, int32_t sheet) {
+  return static_cast<TMapBase*>(owner)->SheetPagesSignal(sheet);
+}
+
+}  // namespace
+
 TMapList::TMapList() {
   for (HANDLE& h : Files) h = nullptr;
   for (HANDLE& h : Backs) h = nullptr;
@@ -162,6 +171,14 @@ int TMapList::DescriptorReserve() { return ReserveOf(plat::DescriptorLimit()); }
 size_t TMapList::KeptCacheBytes() { return g_keptCacheBytes; }
 
 void TMapList::SetKeptCacheBytes(size_t bytes) { g_keptCacheBytes = bytes; }
+
+bool TMapList::SheetFilesMapped() { return SheetViewsChosen(); }
+
+void TMapList::SetSheetFilesMapped(bool mapped) { ChooseSheetViews(mapped); }
+
+int64_t TMapList::PageCacheBytes() { return plat::PageCacheBytes(); }
+
+void TMapList::SetPageCacheBytes(int64_t bytes) { plat::SetPageCacheBytes(bytes); }
 
 size_t TMapList::FrameIndexBytes() { return TSheetFrameIndex::KeptBytes(); }
 
@@ -394,12 +411,19 @@ int TMapList::Open(TMapBase* map, int sheet) {
     return RepairChainLinks();
   }
   if (!OpenFiles()) return 0;
+  NamePageSignals();
   if (!AllocateBuffers()) {
     ReportError(MAPERR_MEMORY, List->NameHDR, LISTSTAGE_MEMORY);
     return Fail(-1);
   }
   KeepFileSet();
   return RepairChainLinks();
+}
+
+void TMapList::NamePageSignals() {
+  if (Owner == nullptr || ListNumber < 1) return;
+  for (HANDLE h : Files)
+    if (h != nullptr) plat::SetPageSignal(h, &SheetPagesSignalOf, Owner, ListNumber);
 }
 
 int TMapList::OpenFiles() {
@@ -609,6 +633,7 @@ int TMapList::CreateList(TMapBase* map, int sheet, LISTREGISTER* reg) {
   }
   ListNumber = sheet;
   List->Number = sheet;
+  NamePageSignals();
   map->SheetFilesMade(sheet);
   map->SheetMadeEmpty(sheet);
   KeepFileSet();
@@ -684,6 +709,7 @@ int TMapList::AttachSheetFile(int file, HANDLE h) {
     return 0;
   }
   Files[file] = h;
+  NamePageSignals();
   return 1;
 }
 

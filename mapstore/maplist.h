@@ -304,6 +304,20 @@ class MAPCLASS TMapList {
   // keep what was read, not whole files.
   static size_t KeptCacheBytes();
   static void SetKeptCacheBytes(size_t bytes);
+  // How the sheets' files are read: by calls, a page of 4 KB at a time,
+  // into the process's page cache, which every map of the process shares
+  // (the default); or, set to true, through views of the files, which a
+  // map's writer outside edit mode also writes through. A first touch of
+  // each page of a view costs a fault, on virtual machines several times a
+  // read call: views pay only where faults are cheap and pages are met
+  // many times. The map file's change counter and sheet table are always
+  // read through views, where the file system shares them.
+  static bool SheetFilesMapped();
+  static void SetSheetFilesMapped(bool mapped);
+  // The bytes the process's page cache keeps (64 MB unless set; 0 keeps
+  // nothing): with the indexes of frames, what a large map holds in memory.
+  static int64_t PageCacheBytes();
+  static void SetPageCacheBytes(int64_t bytes);
   // The bytes the indexes of the frames of a map's sheets (for clicks and
   // small selects, about 13 bytes an object) hold together: beyond them
   // the sheets left longest ago give up theirs, to be made again at their
@@ -858,6 +872,9 @@ class MAPCLASS TMapList {
   // Opens one existing sheet file by the rules of the access and share
   // modes; null when it cannot be opened.
   HANDLE OpenSheetFile(const char* path);
+  // Names the sheet's signal (TMapPassport::SheetPagesSignal) for the
+  // pages of its open files that the process's page cache keeps.
+  void NamePageSignals();
   // Opens a file of the sheet (plat::CreateFileA); while the process has
   // no descriptor left, the sheets kept longest ago give theirs back one
   // at a time and it is tried again. Null with the last error set when it

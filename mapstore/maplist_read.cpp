@@ -184,8 +184,10 @@ int TMapList::ReadHdr(int64_t offset, void* buffer, DWORD size) {
   // What this list wrote last is in its write view.
   if (WriteViews[SHEET_HDR].Holds(file) && WriteViews[SHEET_HDR].Read(offset, buffer, size))
     return 0;
-  // Through the descriptor cache's view of the file when it reads this file.
-  if (HeadBuffer.File() == file)
+  // Through the descriptor cache's view of the file when it reads this
+  // file; not through the page cache under the sheet's lock or turn, where
+  // a write takes what it keeps from the file as it is now.
+  if (HeadBuffer.File() == file && (SheetViewsUsed() || (!LockHeld && TurnDepth == 0)))
     return HeadBuffer.ReadBytes(offset, buffer, size) == int64_t(size) ? 0 : MAPERR_READ;
   return plat::ReadExactAt(file, offset, buffer, size) ? 0 : MAPERR_READ;
 }

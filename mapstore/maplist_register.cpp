@@ -270,6 +270,7 @@ int TMapList::AttachFiles(TMapBase* map, int n, HANDLE const (&files)[SHEET_FILE
   }
   LoadHead();
   ListNumber = n;
+  NamePageSignals();
   AttachedFiles = true;
   return 1;
 }

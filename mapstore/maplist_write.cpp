@@ -303,8 +303,10 @@ int TMapList::WriteSheet(int file, int64_t offset, const void* buffer, DWORD siz
 bool TMapList::ReadRecordHead(int file, int64_t offset, void* out, DWORD size) {
   HANDLE h = Files[file];
   if (h == nullptr) return false;
+  // As ReadHdr: the page cache is passed by under the lock or turn.
+  const bool cached = SheetViewsUsed() || (!LockHeld && TurnDepth == 0);
   auto read = [&](auto& cache) {
-    if (cache.File() != h) return plat::ReadExactAt(h, offset, out, size);
+    if (cache.File() != h || !cached) return plat::ReadExactAt(h, offset, out, size);
     return cache.ReadBytes(offset, out, size) == int64_t(size);
   };
   return file == SHEET_DAT   ? read(DataBuffer)

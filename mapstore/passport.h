@@ -315,6 +315,12 @@ class MAPCLASS TMapPassport {
   bool RegisterFrameOfSheet(int n, FRAME* out);
   // Whether what is known of sheet n holds on its signal; dropped when not.
   bool SheetEntryHolds(int n);
+  // The signal the process's page cache keeps the pages of sheet n's files
+  // on (platform/pagecache.h), read now: the chain with the sheet's even
+  // version. 0 (nothing kept) where no chain serves (a network file system,
+  // a raise of an older build since), this map's sheet table is not the
+  // chain's, or a change of the sheet is under way (the version odd).
+  uint64_t SheetPagesSignal(int n);
   // Learns what sheet n's objects cover, from what another map of the
   // process learnt, the stamp, or (`read`) its descriptor file: the
   // extent kept (EXTENT_UNKNOWN when not read).

@@ -7,6 +7,7 @@
 
 #include "mapstore/sheetfile.h"
 #include "platform/memory.h"
+#include "platform/pagecache.h"
 
 namespace {
 
@@ -294,6 +295,12 @@ void TSheetWindows<N, W, E>::NoteRead(int64_t from, int64_t size, int64_t got) {
 template <int N, int W, int E>
 int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size) {
   if (file_ == nullptr) return -1;
+  // Without views, through the process's page cache (a view left from
+  // before that choice is let go).
+  if (!SheetViewsUsed()) {
+    if (view_.Length() > 0) view_.Close();
+    return plat::ReadThroughPageCache(file_, from, buffer, size);
+  }
   return view_.Read(file_, from, buffer, size);
 }
 

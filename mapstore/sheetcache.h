@@ -123,7 +123,12 @@ class TSheetWindows {
 
   // The file's view goes onto the shelf of views (TSheetView::Shelve),
   // while the file is still open: the file opened again takes it back.
-  void ShelveView() { view_.Shelve(); }
+  void ShelveView() {
+    if (SheetViewsUsed())
+      view_.Shelve();
+    else
+      view_.Close();
+  }
   // A new file: nothing is known of its size or of the reads in it.
   void SetFile(HANDLE file) {
     if (file != file_) view_.Close();

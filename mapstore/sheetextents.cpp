@@ -14,6 +14,7 @@
 #include "mapstore/sheetframes.h"
 #include "mapstore/sheetreach.h"
 #include "mapstore/sheetview.h"
+#include "mapstore/sheetview.h"
 #include "platform/file.h"
 #include "platform/fileio.h"
 #include "platform/vfs.h"
@@ -301,7 +302,7 @@ struct SPREAD {
 // place in one call: false when no view serves or a page of it is no
 // longer backed by the file.
 bool SpreadInView(HANDLE file, LONG count, SPREAD* spread) {
-  if (!plat::ViewsAllowed()) return false;
+  if (!SheetViewsUsed()) return false;
   HANDLE mapping = plat::CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) return false;
   void* view = plat::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
@@ -465,6 +466,20 @@ bool TMapPassport::SheetVersion(int n, uint32_t* version) {
   if ((r.Check & 1) != 0) return false;
   *version = r.Version;
   return true;
+}
+
+uint64_t TMapPassport::SheetPagesSignal(int n) {
+  // The version speaks for the sheet's files only while this map's table
+  // is the chain's (the record is the sheet's) and the chain is intact now.
+  if (!tableChainKnown_) return 0;
+  DWORD counter = 0;
+  uint32_t word = 0;
+  if (!ReadCounterAndWord(&counter, &word) || counterView_ == nullptr ||
+      !chain::Intact(counter, word) || chain::Start(counter, word) != tableChain_)
+    return 0;
+  uint32_t version = 0;
+  if (!SheetVersion(n, &version) || (version & 1) != 0) return 0;
+  return uint64_t(tableChain_) << 32 | version | 1;
 }
 
 void TMapPassport::SheetChangeBegins(int n) {

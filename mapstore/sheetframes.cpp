@@ -444,9 +444,13 @@ bool TSheetFrameGrid::Gather(const SPAN& question) {
   const double asked = (double(q.x2) - q.x1 + 1) * (double(q.y2) - q.y1 + 1);
   const double held = (double(extent_.x2) - extent_.x1 + 1) * (double(extent_.y2) - extent_.y1 + 1);
   if (asked > held * kSmallShare * 2) return false;
-  // Cells and entries looked at: past this share of the sheet the walk
-  // costs less.
-  int64_t budget = int64_t(count_) / 8 + 256;
+  // Cells and entries looked at: past as many as the sheet holds the walk
+  // costs less. An entry is a few bytes of memory looked at; the walk
+  // reads every descriptor, which on a large sheet costs several times
+  // as much (pages of the file read, or first touched, and each frame
+  // tested), so that the grid answers also where the objects' frames are
+  // large against the question (signs drawn round points widen them).
+  int64_t budget = int64_t(count_) + 256;
   const ENTRY* const entries = entries_.data();
   const int32_t* const places = places_.data();
   for (const LEVEL& l : levels_) {

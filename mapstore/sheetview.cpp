@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/fileio.h"
 #include "platform/memory.h"
+#include "platform/pagecache.h"
 #include "platform/vfs.h"
 
 // ---------------------------------------------------------------------------
@@ -209,6 +210,21 @@ ViewExchange ExchangeWord64InView(void* word, uint64_t* expected, uint64_t desir
 bool TouchViews(const char* first, const char* second, const char* third) {
   if (first == nullptr && second == nullptr && third == nullptr) return true;
   return Guarded([&] { TouchBytes(first, second, third); });
+}
+
+// ---------------------------------------------------------------------------
+// The choice of views
+
+namespace {
+std::atomic<bool> g_sheetViews{false};
+}  // namespace
+
+bool SheetViewsChosen() { return g_sheetViews.load(std::memory_order_relaxed); }
+
+bool SheetViewsUsed() { return SheetViewsChosen() && plat::ViewsAllowed(); }
+
+void ChooseSheetViews(bool views) {
+  if (g_sheetViews.exchange(views) != views) plat::EmptyPageCache();
 }
 
 // ---------------------------------------------------------------------------

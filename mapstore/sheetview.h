@@ -26,6 +26,13 @@
 // 1 GB of them in a process, those shelved longest ago let go first; a
 // view on it holds no descriptor, lock or share mode (a file deleted
 // meanwhile keeps its space until the view is let go).
+//
+// For a sheet's read caches views are the process's choice
+// (TMapList::SetSheetFilesMapped), off unless a host turns them on: a
+// first touch of each page of a view costs a fault, which on virtual
+// machines costs several read calls. Without them the caches read by call
+// through the process's page cache (platform/pagecache.h) and map or
+// shelve nothing (TSheetWindows::ReadBytes).
 #pragma once
 
 #include <algorithm>
@@ -33,6 +40,13 @@
 #include <utility>
 
 #include "platform/win_types.h"
+
+// Whether sheet files are read (and written outside edit mode) through
+// views: the process's choice, and views allowed (plat::ViewsAllowed).
+bool SheetViewsUsed();
+// The process's choice; changing it empties the page cache.
+bool SheetViewsChosen();
+void ChooseSheetViews(bool views);
 
 class TSheetView {
  public:

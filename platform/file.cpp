@@ -51,6 +51,9 @@ BOOL WriteTo(FileObject& file, uint64_t offset, const void* buffer, DWORD size, 
   if (!file.canWrite) return Fail(ERROR_ACCESS_DENIED);
   if (offset > uint64_t(INT64_MAX) - size) return Fail(ERROR_INVALID_PARAMETER);
   DWORD e = IoWrite(*file.io, offset, buffer, size, done);
+  // The pages the process keeps of what the write reached go before it
+  // returns, whatever went out.
+  PagesWritten(file, offset, size);
   file.position = offset + *done;
   return Result(e);
 }
@@ -190,7 +193,7 @@ BOOL SetEndOfFile(HANDLE handle) {
   if (!file) return Fail(ERROR_INVALID_HANDLE);
   if (!file->canWrite) return Fail(ERROR_ACCESS_DENIED);
   if (file->position > uint64_t(INT64_MAX)) return Fail(ERROR_INVALID_PARAMETER);
-  return Result(detail::IoTruncate(*file->io, file->position));
+  return Result(detail::IoTruncate(*file, file->position));
 }
 
 BOOL GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {

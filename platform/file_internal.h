@@ -16,8 +16,19 @@ namespace detail {
 
 // One open file handle: the file of the Vfs that opened it, with the
 // handle's own position, access and locks.
+struct FileObject;
+// The page cache's hooks (platform/pagecache.cpp): bytes written at
+// `offset` through a handle, a file cut or grown to a length, and a handle
+// that read through the cache closing.
+void PagesWritten(FileObject& file, uint64_t offset, uint64_t size);
+void PagesCut(FileObject& file);
+void PagesDetach(FileObject& file);
+
 struct FileObject : HandleObject {
   FileObject() : HandleObject(HandleKind::File) {}
+  ~FileObject() override {
+    if (pageFile >= 0) PagesDetach(*this);
+  }
 
   std::unique_ptr<VfsFile> io;
   uint64_t position = 0;
@@ -29,6 +40,11 @@ struct FileObject : HandleObject {
     uint64_t length;
   };
   std::vector<Range> locks;  // byte ranges locked through this handle
+  int32_t pageFile = -1;     // the page cache's number of the file, once read through it
+  // The signal its pages are kept on (SetPageSignal): null, none.
+  uint64_t (*pageSignal)(void* context, int32_t tag) = nullptr;
+  void* pageContext = nullptr;
+  int32_t pageTag = 0;
 };
 
 std::shared_ptr<FileObject> FindFile(HANDLE handle);
@@ -52,6 +68,12 @@ inline DWORD IoWrite(VfsFile& f, uint64_t offset, const void* buffer, DWORD size
 inline DWORD IoTruncate(VfsFile& f, uint64_t size) {
   Vfs* filter = g_fileFilter.load(std::memory_order_acquire);
   return filter ? filter->Truncate(f, size) : f.Truncate(size);
+}
+// A cut or growth through a handle: the pages the process keeps of the
+// file go first, whether or not it succeeds.
+inline DWORD IoTruncate(FileObject& file, uint64_t size) {
+  PagesCut(file);
+  return IoTruncate(*file.io, size);
 }
 inline DWORD IoSync(VfsFile& f) {
   Vfs* filter = g_fileFilter.load(std::memory_order_acquire);

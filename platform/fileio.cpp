@@ -71,7 +71,7 @@ bool SetFileLength(HANDLE file, int64_t length) {
   if (length < 0) return Fail(ERROR_NEGATIVE_SEEK);
   f->position = static_cast<uint64_t>(length);
   if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED);
-  DWORD e = detail::IoTruncate(*f->io, f->position);
+  DWORD e = detail::IoTruncate(*f, f->position);
   return e == ERROR_SUCCESS || Fail(e);
 }
 

@@ -82,12 +82,15 @@ HANDLE CreateFileMappingA(HANDLE file, void* /*security*/, DWORD protect, DWORD 
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
-    e = detail::IoTruncate(*f->io, size);
+    e = detail::IoTruncate(*f, size);
     if (e != ERROR_SUCCESS) {
       SetLastError(e);
       return nullptr;
     }
   }
+  // Stores through a writable view pass the page cache by: what it kept of
+  // the file goes now.
+  if (writable) detail::PagesCut(*f);
   auto m = std::make_shared<MappingObject>();
   e = detail::IoMap(*f->io, writable, &m->io);
   if (e != ERROR_SUCCESS) {

@@ -1,0 +1,138 @@
+// Sheets read through the process's page cache: documents of one process
+// share the pages they read, another process's change of one sheet drops
+// that sheet's pages and no other's (no page of it is served past the
+// change), and going from sheet to sheet maps nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/messages.h"
+#include "mapstore/map.h"
+#include "platform/file.h"
+#include "platform/pagecache.h"
+#include "platform/systemcalls.h"
+#include "support/scratch_dir.h"
+#include "support/writerprocess.h"
+
+using namespace writertest;
+
+namespace {
+
+constexpr int kObjects = 300;  // a sheet's objects: pages enough of each file
+const int kLocals[] = {LOCAL_LINE, LOCAL_POLYGON, LOCAL_POINT};
+
+// The id of object n of sheet s as the map is made.
+int IdOf(int s, int n) { return s * 1000 + n; }
+
+class SheetPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetWriteThroughEnabled(false);
+    messages_ = MessageEnableSet(0);
+    // The caches read by pieces, which the page cache serves.
+    keptCaches_ = TMapList::KeptCacheBytes();
+    TMapList::SetKeptCacheBytes(0);
+    ASSERT_TRUE(CreateTestMap(dir.path()));
+    ASSERT_TRUE(AddTestSheets(dir.path(), 2));
+    TMap map;
+    ASSERT_TRUE(map.OpenData(Path().c_str(), 0));
+    for (int s = 1; s <= 2; ++s) {
+      ASSERT_EQ(1, map.OpenList(s));
+      for (int n = 1; n <= kObjects; ++n)
+        ASSERT_EQ(n, AppendObject(map, IdOf(s, n), kLocals[n % 3]));
+    }
+    ASSERT_EQ(1, map.CloseData());
+  }
+  void TearDown() override {
+    TMapList::SetKeptCacheBytes(keptCaches_);
+    MessageEnableSet(messages_);
+  }
+  std::string Path() const { return dir / "map.map"; }
+  // Every object of sheet s holds what the map was made with, but object
+  // `changed`, which holds `id`.
+  static void ExpectSheet(TMap& map, int s, int changed = 0, int id = 0) {
+    ASSERT_EQ(1, map.OpenList(s));
+    ASSERT_EQ(kObjects, map.List.Count());
+    for (int n = 1; n <= kObjects; ++n)
+      ASSERT_EQ("", CheckObject(map.List, n, n == changed ? id : IdOf(s, n))) << s << " " << n;
+  }
+
+  mctest::ScratchDir dir{MC_TEST_TMP};
+  int messages_ = 1;
+  size_t keptCaches_ = 0;
+};
+
+TEST_F(SheetPages, AnotherProcessChangingOneSheetDropsItsPagesAlone) {
+  TMap reader;
+  ASSERT_TRUE(reader.OpenData(Path().c_str(), 0));
+  ASSERT_EQ(1, reader.OpenList(1));
+  ASSERT_EQ(5, UpdateObject(reader, 5, 6999));  // the id the rounds start from
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, 6999));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
+  // A second document of the process reads from the pages the first read.
+  plat::PAGECACHECOUNTS before = plat::PageCacheCounts();
+  ASSERT_GT(before.Misses, 0u);
+  {
+    TMap second;
+    ASSERT_TRUE(second.OpenData(Path().c_str(), 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(second, 2));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(second, 1, 5, 6999));
+  }
+  EXPECT_LT(before.Hits, plat::PageCacheCounts().Hits);
+  EXPECT_EQ(before.Dropped, plat::PageCacheCounts().Dropped);
+
+  // Another process, in edit mode and not, rewrites an object of sheet 1
+  // and keeps the map open (a close that saves the sheet table would start
+  // a new chain, which every sheet's pages follow).
+  for (int edit = 0; edit < 2; ++edit) {
+    const int id = 7000 + edit;
+    // Both sheets read under the signals of now (the last round's close
+    // started a new chain).
+    reader.AdjustData();
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, id - 1));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
+    TMap writer;
+    Stepper child = StartStepper([&](const Order& o) -> int32_t {
+      if (o.what == 1) {
+        if (!writer.OpenData(Path().c_str(), 0)) return 0;
+        if (edit) writer.WorkMode(1);
+        return writer.OpenList(1) == 1 && UpdateObject(writer, 5, id) == 5;
+      }
+      return writer.CloseData() == 1;
+    });
+    ASSERT_GT(child.pid, 0);
+    ASSERT_EQ(1, Step(child, {1, 0})) << edit;
+    // Sheet 2 comes from the pages kept, none dropped; sheet 1 shows the
+    // change, to a document opened now and to the reader adjusted to it.
+    before = plat::PageCacheCounts();
+    TMap fresh;
+    ASSERT_TRUE(fresh.OpenData(Path().c_str(), 0));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(fresh, 2));
+    EXPECT_EQ(before.Dropped, plat::PageCacheCounts().Dropped) << edit;
+    EXPECT_LT(before.Hits, plat::PageCacheCounts().Hits) << edit;
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(fresh, 1, 5, id));
+    EXPECT_LT(before.Dropped, plat::PageCacheCounts().Dropped) << edit;
+    reader.AdjustData();
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, id));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
+    ASSERT_EQ(1, Step(child, {2, 0})) << edit;
+    EXPECT_EQ(0, StopStepper(child)) << edit;
+  }
+}
+
+// A document going back and forth between sheets maps no file: the map
+// file's counter and sheet table are mapped once, at the first look.
+TEST_F(SheetPages, GoingFromSheetToSheetMapsNothing) {
+  TMap map;
+  ASSERT_TRUE(map.OpenData(Path().c_str(), 0));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(map, 1));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(map, 2));
+  const plat::SystemCallCounts before = plat::SystemCalls();
+  for (int round = 0; round < 3; ++round)
+    for (int s = 1; s <= 2; ++s) ASSERT_NO_FATAL_FAILURE(ExpectSheet(map, s));
+  const plat::SystemCallCounts after = plat::SystemCalls();
+  EXPECT_EQ(before.map, after.map);
+  EXPECT_EQ(before.open, after.open);
+}
+
+}  // namespace
