@@ -14,7 +14,6 @@
 #include "mapstore/sheetframes.h"
 #include "mapstore/sheetreach.h"
 #include "mapstore/sheetview.h"
-#include "mapstore/sheetview.h"
 #include "platform/file.h"
 #include "platform/fileio.h"
 #include "platform/vfs.h"
