@@ -1805,10 +1805,10 @@ void BM_OffFrameFirstSelect(benchmark::State& state) {
 // turns, three rounds; the ratios take the medians. Kinds: 300 m and 30 m
 // selects at seeded random places (the same for both), each candidate read
 // and tested exactly, and clicks at random point objects. For comparisons
-// by hand the child takes MAPCORE_BENCH_VIEWS=1 (sheet files read through
-// views), MAPCORE_BENCH_PAGECACHE_MB=n (the page cache's bound) and
-// MAPCORE_BENCH_DEBUG=1 (what the page cache and the system calls did, on
-// the standard error stream).
+// by hand the program (and so the child) takes MAPCORE_BENCH_VIEWS=1
+// (sheet files read through views) and MAPCORE_BENCH_PAGECACHE_MB=n (the
+// page cache's bound), and the child MAPCORE_BENCH_DEBUG=1 (what the page
+// cache and the system calls did, on the standard error stream).
 
 constexpr int kFreshFirst = 100, kFreshNext = 1000, kFreshRounds = 3;
 enum FreshKind { FRESH_SELECT, FRESH_SMALL, FRESH_CLICK, FRESH_KINDS };
@@ -1822,6 +1822,16 @@ struct FreshRun {
   int64_t peakKb = 0;  // VmHWM
   bool ok = false;
 };
+
+// How sheet files are read, as the environment asks (for comparisons by
+// hand): MAPCORE_BENCH_VIEWS=1 through views, MAPCORE_BENCH_PAGECACHE_MB
+// the page cache's bound.
+void ReadingAsAsked() {
+  if (const char* views = std::getenv("MAPCORE_BENCH_VIEWS"); views != nullptr && views[0] == '1')
+    TMapList::SetSheetFilesMapped(true);
+  if (const char* mb = std::getenv("MAPCORE_BENCH_PAGECACHE_MB"); mb != nullptr)
+    TMapList::SetPageCacheBytes(int64_t(std::atoll(mb)) << 20);
+}
 
 // The peak of the resident memory of this process, in KB.
 int64_t PeakResidentKb() {
@@ -1853,10 +1863,6 @@ int FreshMain(char** argv) {
   }
   if (kind < 0 || kind >= FRESH_KINDS || points.empty()) return 2;
   MessageEnableSet(0);
-  if (const char* views = std::getenv("MAPCORE_BENCH_VIEWS"); views != nullptr && views[0] == '1')
-    TMapList::SetSheetFilesMapped(true);
-  if (const char* mb = std::getenv("MAPCORE_BENCH_PAGECACHE_MB"); mb != nullptr)
-    TMapList::SetPageCacheBytes(int64_t(std::atoll(mb)) << 20);
   std::mt19937 rng(seed);
   const double side = kFreshSides[kind];
   std::uniform_real_distribution<double> at(side, sideAll - side);
@@ -2181,6 +2187,7 @@ bool PrintRatios() {
 
 int main(int argc, char** argv) {
   if (argc == 7 && std::strcmp(argv[1], "--editor") == 0) return EditorMain(argv);
+  ReadingAsAsked();
   if (argc == 11 && std::strcmp(argv[1], "--fresh") == 0) return FreshMain(argv);
   Register();
   benchmark::Initialize(&argc, argv);

@@ -333,8 +333,12 @@ bool TMapList::ReadsByPieces() const {
   // them.
   constexpr size_t kSheetCaches = 0x48000 + TDataBuffer::WINDOW_SIZE + 0x20000 +
                                   TBlockBuffer::WINDOW_SIZE;
-  return Owner != nullptr && Owner->Count() > 1 &&
-         size_t(Owner->Count()) * kSheetCaches > KeptCacheBytes();
+  if (Owner == nullptr || Owner->Count() <= 1) return false;
+  // The page cache keeps what the sheets read where it serves them (the
+  // sheet has a signal): the caches need hold no more than the pieces.
+  if (!SheetViewsUsed() && ListNumber > 0 && Owner->SheetPagesSignal(ListNumber) != 0)
+    return true;
+  return size_t(Owner->Count()) * kSheetCaches > KeptCacheBytes();
 }
 
 int TMapList::AllocateBuffers() {

@@ -314,8 +314,12 @@ class MAPCLASS TMapList {
   // read through views, where the file system shares them.
   static bool SheetFilesMapped();
   static void SetSheetFilesMapped(bool mapped);
-  // The bytes the process's page cache keeps (64 MB unless set; 0 keeps
+  // The bytes the process's page cache keeps (8 MB unless set; 0 keeps
   // nothing): with the indexes of frames, what a large map holds in memory.
+  // Memory a process has not touched yet costs a fault a page, on virtual
+  // machines several read calls, so that a larger pool pays only where
+  // the pages a host goes back to fit it (questions over much of a large
+  // map at random meet few pages twice, whatever the pool).
   static int64_t PageCacheBytes();
   static void SetPageCacheBytes(int64_t bytes);
   // The bytes the indexes of the frames of a map's sheets (for clicks and
@@ -907,9 +911,11 @@ class MAPCLASS TMapList {
   // Sizes the four caches for the open files; 0 (all freed) without memory.
   int AllocateBuffers();
   // Whether the caches read by pieces (TSheetWindows::ReadByPieces): on a
-  // map of more sheets than KeptCacheBytes holds with the caches the
-  // opening gives each, so that what a sheet left keeps follows the little
-  // it read rather than the whole of a small file.
+  // map of several sheets whose pages the page cache keeps (the sheet has
+  // a signal), and otherwise on a map of more sheets than KeptCacheBytes
+  // holds with the caches the opening gives each. What a
+  // sheet left keeps then follows the little it read rather than the whole
+  // of a small file.
   bool ReadsByPieces() const;
   // Creates one of the DAT, SEM, GRA files.
   int CreateSheetFile(int file);

@@ -701,9 +701,14 @@ char* TDataBuffer::LookAtRecord(DWORD offset, char* scratch, int64_t capacity) {
   }
   // The head, then the record of the length it gives; a record whose head
   // changed between the two (another writer at work) is left to the read.
-  if (!view_.ReadHeld(file_, off, scratch, DAT_HEAD_SIZE) || !MetricHead(scratch, &length) ||
-      int64_t(length) > capacity || !view_.ReadHeld(file_, off, scratch, length) ||
-      !MetricHead(scratch, &again) || again != length)
+  // From the file's view, or without views from the process's page cache.
+  const bool viewed = SheetViewsUsed();
+  auto look = [&](int64_t size) {
+    return viewed ? view_.ReadHeld(file_, off, scratch, size)
+                  : plat::ReadThroughPageCache(file_, off, scratch, size) == size;
+  };
+  if (!look(DAT_HEAD_SIZE) || !MetricHead(scratch, &length) || int64_t(length) > capacity ||
+      !look(length) || !MetricHead(scratch, &again) || again != length)
     return nullptr;
   return scratch;
 }

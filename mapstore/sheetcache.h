@@ -21,8 +21,13 @@
 //   the 64 KB blocks of the file, 1 to 8 of them. A record is returned only
 //   when it lies whole inside its window.
 //
-// The bytes come from a read-only view of the file (mapstore/sheetview.h)
-// or from the file. A miss takes an empty window first. A read that
+// The bytes come from the process's page cache (platform/pagecache.h),
+// or, where a host chose views of sheet files, from a read-only view of
+// the file (mapstore/sheetview.h) or from the file. On a map of several
+// sheets read through the page cache the caches read by pieces: the page
+// cache keeps what was read for every sheet and document of the process,
+// and the windows' block passes from sheet to sheet instead of each sheet
+// having one of its own. A miss takes an empty window first. A read that
 // continues the last one (reading in file order) fills a whole window. A
 // file the windows can hold whole is read by the windows' own aligned
 // stretches, so that no two windows hold the same bytes and after one pass
@@ -323,8 +328,9 @@ class TDataBuffer : public TDataWindows {
   // The metric record at a file offset for a look that keeps nothing of
   // it, when the cache reads by pieces (ReadByPieces: the sheets of a map
   // take turns with it): where a window holds it whole, or else a copy into
-  // `scratch` (`capacity` bytes) straight from the file's view, which
-  // leaves the windows and what is known of the reads as they were. A look
+  // `scratch` (`capacity` bytes) straight from the file's view (without
+  // views, from the process's page cache), which leaves the windows and
+  // what is known of the reads as they were. A look
   // at many records in a scattered order, most of them seen once (the
   // exact test of the objects a small area's frame meets), then costs each
   // record's own bytes, not a piece and the read-ahead after it. Null

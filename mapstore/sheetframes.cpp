@@ -13,7 +13,9 @@
 
 #include "mapstore/maplist.h"
 #include "mapstore/sheetframegrid.h"
+#include "mapstore/sheetview.h"
 #include "platform/fileio.h"
+#include "platform/pagecache.h"
 #include "platform/system.h"
 #include "platform/vfs.h"
 
@@ -185,6 +187,63 @@ bool TSheetFrameGrid::PutExtra(LONG n, int32_t run, const FRAME& frame) {
   return true;
 }
 
+namespace {
+
+// The working memory of the makings of the process, kept from one to the
+// next: memory the process has not touched yet costs a fault a page, on
+// virtual machines many times what the making does with it, and freed
+// blocks this large go back to the system at once. It holds what the
+// largest sheet made needed (about 40 bytes an object). Carved into
+// aligned parts for one making at a time (the host calls the library
+// from one thread at a time).
+class MAKESCRATCH {
+ public:
+  // Room for `bytes` in all (the parts taken before are let go); throws
+  // std::bad_alloc without memory.
+  void Reset(size_t bytes) {
+    bytes += 64 * kAlign;
+    if (bytes > size_) {
+      memory_.reset();
+      size_ = 0;
+      memory_.reset(new char[bytes]);
+      size_ = bytes;
+    }
+    used_ = 0;
+  }
+  // The next part of `bytes`, aligned; null past what Reset made room for.
+  template <typename T>
+  T* Take(size_t count) {
+    const size_t at = (used_ + kAlign - 1) & ~(kAlign - 1);
+    const size_t bytes = count * sizeof(T);
+    if (at + bytes > size_) return nullptr;
+    used_ = at + bytes;
+    return reinterpret_cast<T*>(memory_.get() + at);
+  }
+
+ private:
+  static constexpr size_t kAlign = 64;
+  std::unique_ptr<char[]> memory_;
+  size_t size_ = 0;
+  size_t used_ = 0;
+};
+
+MAKESCRATCH& MakeScratch() {
+  static MAKESCRATCH scratch;
+  return scratch;
+}
+
+// Descriptors `first` to `first + count - 1` of a descriptor file into
+// `out`: through the process's page cache where sheet files are read by
+// calls, so that the descriptors the questions then read are there.
+bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
+  const int64_t at = int64_t(first) * SHEET_RECORD_SIZE;
+  const int64_t bytes = int64_t(count) * SHEET_RECORD_SIZE;
+  if (SheetViewsUsed()) return plat::ReadExactAt(file, at, out, DWORD(bytes));
+  return plat::ReadThroughPageCache(file, at, out, bytes) == bytes;
+}
+
+}  // namespace
+
 bool TSheetFrameGrid::Make(TMapList& list) {
   Forget();
   made_ = true;
@@ -210,8 +269,18 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     constexpr size_t kChunkBytes = kChunk * sizeof(STAGED);
     const size_t frameBytes = (count + 1) * sizeof(FRAME);
     const size_t mostGroups = (2 * count + 16 * kLevels) / kGroupCells + 1;
-    const std::unique_ptr<char[]> block(new char[frameBytes + mostGroups * kChunkBytes]);
-    const std::unique_ptr<uint8_t[]> bits(new uint8_t[count + 1]());
+    constexpr LONG kBlock = 1024;  // descriptors read at once
+    struct LINKS {
+      uint32_t next, back;
+      uint8_t local;
+    };
+    const size_t blockBytes = frameBytes + mostGroups * kChunkBytes;
+    MAKESCRATCH& scratch = MakeScratch();
+    scratch.Reset(blockBytes + (count + 1) * (1 + sizeof(LINKS)) +
+                  size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR));
+    char* const block = scratch.Take<char>(blockBytes);
+    uint8_t* const bits = scratch.Take<uint8_t>(count + 1);
+    std::memset(bits, 0, count + 1);
 
     // The walk of the chain: each object met in turn, until one breaks
     // the line.
@@ -224,7 +293,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     auto take = [&](size_t n, const FVSPR* d) {
       const FRAME f{std::min(d->X1, d->X2), std::min(d->Y1, d->Y2), std::max(d->X1, d->X2),
                     std::max(d->Y1, d->Y2)};
-      std::memcpy(block.get() + n * sizeof(FRAME), &f, sizeof f);
+      std::memcpy(block + n * sizeof(FRAME), &f, sizeof f);
       bits[n] = uint8_t(BitsOf(f) + 1);
     };
     // Object n met next, linked back to `back`: false when the line breaks.
@@ -253,17 +322,11 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     // layer of the tests sees every read through the cache.
     const int64_t heads = int64_t(count + 1) * SHEET_RECORD_SIZE;
     if (!list.LinksRepaired() && plat::ViewsAllowed() && plat::FileLength(file_) >= heads) {
-      struct LINKS {
-        uint32_t next, back;
-        uint8_t local;
-      };
-      const std::unique_ptr<LINKS[]> links(new LINKS[count + 1]);
-      constexpr LONG kBlock = 4096;  // descriptors read at once
-      const std::unique_ptr<FVSPR[]> read(new FVSPR[size_t(std::min<LONG>(kBlock, count_))]);
+      LINKS* const links = scratch.Take<LINKS>(count + 1);
+      FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
-        if (!plat::ReadExactAt(file_, int64_t(first) * SHEET_RECORD_SIZE, read.get(),
-                               DWORD(k) * SHEET_RECORD_SIZE)) {
+        if (!ReadDescriptors(file_, first, k, read)) {
           line = false;
           break;
         }
@@ -306,7 +369,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
         continue;
       }
       FRAME f;
-      std::memcpy(&f, block.get() + m * sizeof(FRAME), sizeof f);
+      std::memcpy(&f, block + m * sizeof(FRAME), sizeof f);
       ++perBits[bits[m] - 1];
       x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
       x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
@@ -357,7 +420,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     // frames as this grid's groups need: taken from the last object down,
     // the chunks (each at most full but for one a group) stay above every
     // frame not yet taken.
-    char* const ceiling = block.get() + frameBytes + groups * kChunkBytes;
+    char* const ceiling = block + frameBytes + groups * kChunkBytes;
     auto chunkAt = [&](size_t k) { return ceiling - (k + 1) * kChunkBytes; };
     std::vector<std::vector<uint32_t>> chunks(groups);  // a group's chunks in order
     std::vector<char*> at(groups, nullptr), end(groups, nullptr);
@@ -378,7 +441,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
       if (b == 0) continue;
       const LEVEL l = ruleOf[b - 1];
       FRAME f;
-      std::memcpy(&f, block.get() + n * sizeof(FRAME), sizeof f);
+      std::memcpy(&f, block + n * sizeof(FRAME), sizeof f);
       const int64_t ox = int64_t(f.X1) - gx, oy = int64_t(f.Y1) - gy;
       const int64_t column = ox >> l.shift, row = oy >> l.shift;
       const int32_t cell = l.first + int32_t(row * l.columns + column);

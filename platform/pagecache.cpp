@@ -22,7 +22,7 @@ constexpr int64_t kPage = int64_t(1) << kPageShift;
 constexpr int64_t kLargestCached = 0x10000;
 // The pool's memory is had this many pages at a time.
 constexpr int32_t kChunkPages = 64;
-constexpr int64_t kDefaultBytes = int64_t(64) << 20;
+constexpr int64_t kDefaultBytes = int64_t(8) << 20;
 // A page's key: the cache's number of its file above, the page's number
 // in the file below.
 constexpr int kFileShift = 40;

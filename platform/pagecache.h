@@ -4,7 +4,7 @@
 // per piece; a view of it costs a first touch of each page instead, which
 // on virtual machines is several times a read call. This cache reads
 // aligned pages of 4 KB by call into memory of its own, a bounded pool it
-// reuses (the page used longest ago gives way), and serves every handle of
+// reuses, and serves every handle of
 // the process that has the same file open (the same file by its identity),
 // so that documents reading one map share what was read.
 //
@@ -17,14 +17,17 @@
 // keeps nothing, for a file whose changes nothing tells. This process's
 // own writes and cuts through any of its handles drop the pages they reach
 // (a cut drops them all) before they return, so that no page outlives a
-// change this process made. The pages of a file go when the last handle
+// change this process made; so does making a writable view of the file
+// (stores through it pass the cache by, and the file's owner keeps its
+// signal moving while it writes so). The pages of a file go when the last handle
 // that read it through the cache closes: a file deleted and another made
 // under the same identity never meets them.
 //
-// Bounds. The pool holds at most PageCacheBytes (64 MB by default, a
+// Bounds. The pool holds at most PageCacheBytes (8 MB by default, a
 // process setting): its memory is had as pages are first kept, and used
-// again from then on. A read of more than 64 KB goes by call whole
-// (a file read in order, whose pages would only push out the others), as
+// again from then on (the page the clock's hand comes to unused since it
+// last passed gives way). A read of more than 64 KB goes by call whole (a
+// file read in order, whose pages would only push out the others), as
 // does every read under signal 0.
 #pragma once
 

@@ -282,9 +282,14 @@ TEST_F(SheetViewTest, ScatteredReadsDeliverEveryRecordWhole) {
 // bytes copied from the view, the windows and the reads left as they were;
 // from a window when one holds it; nothing (read it through RecordAddr)
 // for a cache that does not read by pieces, a record the view does not
-// hold whole, one longer than the room given, a damaged head, a file cut
-// short, or views not allowed.
+// hold whole, one longer than the room given, a damaged head or a file cut
+// short; read by call where views are not allowed.
 TEST_F(SheetViewTest, ALookAtARecordTakesItsOwnBytesFromTheView) {
+  // The caches read through views, as a host may choose.
+  struct Views {
+    Views() { ChooseSheetViews(true); }
+    ~Views() { ChooseSheetViews(false); }
+  } views;
   Bytes dat(8, 0);
   std::memcpy(dat.data(), "DAT", 4);
   std::vector<std::pair<uint32_t, Bytes>> records;
@@ -346,11 +351,13 @@ TEST_F(SheetViewTest, ALookAtARecordTakesItsOwnBytesFromTheView) {
   ASSERT_NE(nullptr, read);
   EXPECT_EQ(0, std::memcmp(read, later.data(), later.size()));
 
-  // Views not allowed: the look gives nothing.
+  // Views not allowed: the record's own bytes, read by call.
   {
     plat::FaultVfs filter;
     plat::ScopedVfs use(&filter);
-    EXPECT_EQ(nullptr, data.LookAtRecord(records[50].first, scratch, sizeof(scratch)));
+    const char* look = data.LookAtRecord(records[50].first, scratch, sizeof(scratch));
+    ASSERT_EQ(scratch, look);
+    EXPECT_EQ(0, std::memcmp(look, records[50].second.data(), records[50].second.size()));
   }
   // Cut short under the view: nothing, no fault.
   ASSERT_TRUE(plat::SetFileLength(h, records[200].first));
