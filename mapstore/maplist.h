@@ -997,6 +997,13 @@ class MAPCLASS TMapList {
   // WriteObjectDesc for the writers that tell the index of the sheet's
   // frames what they wrote.
   int StoreObjectDesc(int n, const FVSPR* desc);
+  // The descriptor of the object being rewritten (the current one), as the
+  // file holds it, takes in the frame of the descriptor `made` before its
+  // records are rewritten: a writer stopped before the new descriptor goes
+  // out leaves a frame that holds the points at the old place and at the
+  // new one, so that every area question finds the object at one of them.
+  // Nothing when it holds that frame already; 0, or the code.
+  int WidenStoredFrame(const FVSPR& made);
   // Low-level transfers at an offset of one of the sheet files: 0, or the
   // error code (HDR reads MAPERR_READ; writes MAPERR_WRITE, a short DAT
   // write MAPERR_DISKFULL). A record written with `placed` (placed, or

@@ -617,6 +617,22 @@ int TMapList::WriteObjectDesc(int n, const FVSPR* desc) {
   return StoreObjectDesc(n, desc);
 }
 
+int TMapList::WidenStoredFrame(const FVSPR& made) {
+  const LONG n = CurrentObject;
+  FVSPR stored;
+  if (n < 1 || ReadHdr(int64_t(n) * SHEET_RECORD_SIZE, &stored, sizeof(stored)) != 0)
+    return Error = MAPERR_READ;
+  const FRAME old = OrderedFrame(FRAME{stored.X1, stored.Y1, stored.X2, stored.Y2});
+  const FRAME both = FrameUnion(old, OrderedFrame(FRAME{made.X1, made.Y1, made.X2, made.Y2}));
+  if (both.X1 == old.X1 && both.Y1 == old.Y1 && both.X2 == old.X2 && both.Y2 == old.Y2) return 0;
+  stored.X1 = both.X1, stored.Y1 = both.Y1, stored.X2 = both.X2, stored.Y2 = both.Y2;
+  const int code = StoreObjectDesc(n, &stored);
+  if (code != 0) return Error = code;
+  HeadBuffer.UpdateRecord(n, &stored);
+  FrameIndex.Changed(*this, n, stored);
+  return 0;
+}
+
 int TMapList::StoreObjectDesc(int n, const FVSPR* desc) {
   if (desc == nullptr) return MAPERR_INPUT;
   if (n < 1 || n > Head.Count) return MAPERR_DATA;
@@ -868,6 +884,13 @@ int TMapList::WriteObjectRecords(FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn
   }
   BuildBorder(desc, frameMetric, frameSemn, frameDraw);
   if (metric != nullptr) {
+    // A rewrite may put the new points where the old ones lie, before the
+    // descriptor names their frame: the descriptor the file holds takes
+    // in the new frame first.
+    if (storedFrame) {
+      const int widened = WidenStoredFrame(*desc);
+      if (widened != 0) return widened;
+    }
     const int code = WriteObjectData(desc, metric);
     if (code != 0) return code;
     DataBuffer.Reset();

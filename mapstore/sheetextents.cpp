@@ -658,7 +658,14 @@ TSheetExtents::EXTENT TMapPassport::LearnSheetExtent(int n, const LISTDESC* list
     }
   }
   uint32_t after = 0;
-  return keep(byChain && SheetVersion(n, &after) && after == version);
+  const bool steady = byChain && SheetVersion(n, &after) && after == version;
+  // Read while a change of the sheet was under way (its version odd, or
+  // moved during the read): it answers the question in progress and is
+  // not kept, for the change goes on after the read (and a writer stopped
+  // before its raise would leave the counter where it was, which is all a
+  // span could go by).
+  if (chained && !steady) return entry.Extent;
+  return keep(steady);
 }
 
 bool TMapPassport::SheetEntryHolds(int n) {

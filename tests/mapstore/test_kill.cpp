@@ -10,6 +10,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "mapstore/map.h"
 #include "platform/file.h"
 #include "support/fault_sweep.h"
+#include "support/objectbuilder.h"
 #include "support/mapbuilder.h"
 #include "support/scratch_dir.h"
 #include "support/writerprocess.h"
@@ -193,6 +196,68 @@ TEST_F(KilledAppend, AtEveryWriteOfAnAppend) {
             });
         EXPECT_GE(runs, 3) << what;
       }
+    }
+  }
+}
+
+// A writer killed at each write of a rewrite that moves an object's points
+// far away, its metric as long as before (rewritten in place) or longer
+// (placed past the end), in either mode: afterwards the object holds its
+// old metric or its new one whole, and its descriptor's frame takes in
+// every point of it, so that an area question finds it at its old place or
+// at its new one.
+TEST_F(KilledAppend, AtEveryWriteOfAMoveTheFrameHoldsThePoints) {
+  const objtest::Points here{{1000, 1000}, {1100, 1050}, {1200, 1000}};
+  objtest::Points there = here, grown = here;
+  for (auto& p : there) p.first += 40000, p.second += 30000;
+  grown = there;
+  grown.push_back({41300, 31100});
+  const objtest::Bytes old = objtest::Metric(METRIC_I32, {here});
+  const objtest::Bytes moves[] = {objtest::Metric(METRIC_I32, {there}),
+                         objtest::Metric(METRIC_I32, {grown})};
+  const objtest::Points* movedPoints[] = {&there, &grown};
+  {
+    TMap map;
+    ASSERT_TRUE(Open(map, 0));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(i + 1, AppendObject(map, i + 1, LOCAL_LINE));
+    FVSPR d = *map.List.ObjectDesc(2);
+    objtest::Bytes metric = old;
+    ASSERT_EQ(2, map.UpdateObject(2, &d, objtest::As<LONGMETRIC>(metric), nullptr, nullptr));
+  }
+  const FolderFiles files = Snapshot(dir.path());
+  // "" when object 2 holds `metric` (of `points`) and its frame takes them in.
+  auto holds = [](TMapList& list, const objtest::Bytes& metric, const objtest::Points& points) {
+    const FVSPR* d = list.ObjectDesc(2);
+    if (d == nullptr) return std::string("no descriptor");
+    const FVSPR desc = *d;
+    const char* record = list.DataAddr(desc.DataOffset);
+    if (record == nullptr || std::memcmp(record, metric.data(), metric.size()) != 0)
+      return std::string("another metric");
+    for (const auto& [x, y] : points)
+      if (x < std::min(desc.X1, desc.X2) || x > std::max(desc.X1, desc.X2) ||
+          y < std::min(desc.Y1, desc.Y2) || y > std::max(desc.Y1, desc.Y2))
+        return "a point outside the frame: " + std::to_string(x) + " " + std::to_string(y);
+    return std::string();
+  };
+  for (int move = 0; move < 2; ++move) {
+    for (int edit = 0; edit < 2; ++edit) {
+      const std::string what = std::string(move ? "grown" : "in place") + (edit ? ", edit mode" : "");
+      const int runs = SweepWrites(
+          files, edit, true,
+          [&](TMap& map) {
+            if (map.List.ObjectDesc(2) == nullptr) return;
+            FVSPR d = *map.List.ObjectDesc(2);
+            objtest::Bytes metric = moves[move];
+            map.UpdateObject(2, &d, objtest::As<LONGMETRIC>(metric), nullptr, nullptr);
+          },
+          [&](const mctest::SweepRun& run, TMap& again) {
+            const std::string before = holds(again.List, old, here);
+            const std::string after = holds(again.List, moves[move], *movedPoints[move]);
+            EXPECT_TRUE(before.empty() || after.empty())
+                << what << ", " << run << ": " << before << "; " << after;
+            EXPECT_EQ("", CheckChain(again.List)) << what << ", " << run;
+          });
+      EXPECT_GE(runs, 3) << what;
     }
   }
 }

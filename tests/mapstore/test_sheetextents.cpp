@@ -86,6 +86,33 @@ class SheetStamps : public ::testing::Test {
 FVSPR FarDesc() { return Desc(LOCAL_LINE, 16); }
 Bytes FarMetric() { return Metric(METRIC_I32, {{{20000, 20000}, {20100, 20050}}}); }
 
+// A reader that asks about a sheet while another writer's change of it is
+// under way (its version odd) keeps nothing of what it read: the writer
+// appends beyond the sheet's frame, makes the version even and is stopped
+// before its raise reaches the file (the counter and its chain left as
+// they were), and the reader's next question takes the object in.
+TEST_F(SheetStamps, WhatIsLearntWhileAChangeIsUnderWayIsNotKept) {
+  ASSERT_NO_FATAL_FAILURE(MakeSheets(1, 3));
+  TMap reader, writer;
+  ASSERT_TRUE(Open(reader));
+  ASSERT_TRUE(Open(writer));
+  HANDLE raw = plat::CreateFileA(Path().c_str(), GENERIC_READ | GENERIC_WRITE, 3, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, raw);
+  // The change counter (offset 20) and the word naming its chain (28).
+  char counter[12];
+  ASSERT_TRUE(plat::ReadExactAt(raw, 20, counter, sizeof counter));
+  writer.SheetChangeBegins(1);
+  reader.ChangeStamp();
+  reader.SheetObjectsExtent(1);
+  FVSPR d = FarDesc();
+  Bytes far = FarMetric();
+  ASSERT_LT(0, writer.AppendObject(&d, As<LONGMETRIC>(far), nullptr, nullptr));
+  ASSERT_TRUE(plat::WriteExactAt(raw, 20, counter, sizeof counter));
+  plat::CloseHandle(raw);
+  EXPECT_EQ("", Covers(reader, 1));
+}
+
 // A writer killed at each write (every write from the nth on fails, the
 // map dropped) of an append beyond the sheet's frame, of a rewrite that
 // moves an object there and of the close after such an append, in either
