@@ -44,8 +44,8 @@ MC_PLACE(ACTIONRECORD, List, 14);
 MC_SIZE(ACTIONRECORD, 16);
 
 #ifdef __cplusplus
-static_assert(sizeof(ACTIONHEAD) == 16);
-static_assert(sizeof(ACTIONRECORD) == 16);
+static_assert(sizeof(ACTIONHEAD) == 16, "ACTIONHEAD of 16 bytes");
+static_assert(sizeof(ACTIONRECORD) == 16, "ACTIONRECORD of 16 bytes");
 #endif
 
 #endif

@@ -140,11 +140,11 @@ MC_PLACE(SYSTEMTIME, wMilliseconds, 14);
 MC_SIZE(SYSTEMTIME, 16);
 
 #ifdef __cplusplus
-static_assert(sizeof(POINT) == 8);
-static_assert(sizeof(RECT) == 16);
-static_assert(sizeof(SIZE) == 8);
-static_assert(sizeof(FILETIME) == 8);
-static_assert(sizeof(SYSTEMTIME) == 16);
+static_assert(sizeof(POINT) == 8, "POINT of 8 bytes");
+static_assert(sizeof(RECT) == 16, "RECT of 16 bytes");
+static_assert(sizeof(SIZE) == 8, "SIZE of 8 bytes");
+static_assert(sizeof(FILETIME) == 8, "FILETIME of 8 bytes");
+static_assert(sizeof(SYSTEMTIME) == 16, "SYSTEMTIME of 16 bytes");
 #endif
 
 #endif

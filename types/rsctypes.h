@@ -270,19 +270,19 @@ MC_SIZE(IMAGEFRAME, 64);
 #pragma pack(pop)
 
 #ifdef __cplusplus
-static_assert(sizeof(RSCCREATE) == 80);
-static_assert(sizeof(PALETTE256) == 1028);
-static_assert(sizeof(RSCOBJECT) == 64);
-static_assert(sizeof(RSCSEG) == 56);
-static_assert(sizeof(RSCSEGMENT) == 36);
-static_assert(sizeof(RSCSEMANTICEX) == 112);
-static_assert(sizeof(RSCSEMANTIC) == 84);
-static_assert(sizeof(RSCSEMANTICLONG) == 108);
-static_assert(sizeof(RSCDEF) == 12);
-static_assert(sizeof(APPLYSEMANTIC) == 12);
-static_assert(sizeof(RSCRELATION) == 16);
-static_assert(sizeof(RSCFONT) == 68);
-static_assert(sizeof(IMAGEFRAME) == 64);
+static_assert(sizeof(RSCCREATE) == 80, "RSCCREATE of 80 bytes");
+static_assert(sizeof(PALETTE256) == 1028, "PALETTE256 of 1028 bytes");
+static_assert(sizeof(RSCOBJECT) == 64, "RSCOBJECT of 64 bytes");
+static_assert(sizeof(RSCSEG) == 56, "RSCSEG of 56 bytes");
+static_assert(sizeof(RSCSEGMENT) == 36, "RSCSEGMENT of 36 bytes");
+static_assert(sizeof(RSCSEMANTICEX) == 112, "RSCSEMANTICEX of 112 bytes");
+static_assert(sizeof(RSCSEMANTIC) == 84, "RSCSEMANTIC of 84 bytes");
+static_assert(sizeof(RSCSEMANTICLONG) == 108, "RSCSEMANTICLONG of 108 bytes");
+static_assert(sizeof(RSCDEF) == 12, "RSCDEF of 12 bytes");
+static_assert(sizeof(APPLYSEMANTIC) == 12, "APPLYSEMANTIC of 12 bytes");
+static_assert(sizeof(RSCRELATION) == 16, "RSCRELATION of 16 bytes");
+static_assert(sizeof(RSCFONT) == 68, "RSCFONT of 68 bytes");
+static_assert(sizeof(IMAGEFRAME) == 64, "IMAGEFRAME of 64 bytes");
 #endif
 
 #endif

@@ -67,9 +67,9 @@ MC_PLACE(IMAGESIZE, Flags, 24);
 MC_SIZE(IMAGESIZE, 28);
 
 #ifdef __cplusplus
-static_assert(sizeof(IMGVECTOREX) == 56);
-static_assert(sizeof(IMGVECTSUBJECT) == 4);
-static_assert(sizeof(IMAGESIZE) == 28);
+static_assert(sizeof(IMGVECTOREX) == 56, "IMGVECTOREX of 56 bytes");
+static_assert(sizeof(IMGVECTSUBJECT) == 4, "IMGVECTSUBJECT of 4 bytes");
+static_assert(sizeof(IMAGESIZE) == 28, "IMAGESIZE of 28 bytes");
 #endif
 
 #endif
