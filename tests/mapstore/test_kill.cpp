@@ -230,7 +230,7 @@ TEST_F(KilledAppend, AtEveryWriteOfAMoveTheFrameHoldsThePoints) {
     const FVSPR* d = list.ObjectDesc(2);
     if (d == nullptr) return std::string("no descriptor");
     const FVSPR desc = *d;
-    const char* record = list.DataAddr(desc.DataOffset);
+    const char* record = reinterpret_cast<const char*>(list.DataAddr(desc.DataOffset));
     if (record == nullptr || std::memcmp(record, metric.data(), metric.size()) != 0)
       return std::string("another metric");
     for (const auto& [x, y] : points)

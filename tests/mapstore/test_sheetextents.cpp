@@ -92,10 +92,10 @@ Bytes FarMetric() { return Metric(METRIC_I32, {{{20000, 20000}, {20100, 20050}}}
 // before its raise reaches the file (the counter and its chain left as
 // they were), and the reader's next question takes the object in.
 TEST_F(SheetStamps, WhatIsLearntWhileAChangeIsUnderWayIsNotKept) {
-  ASSERT_NO_FATAL_FAILURE(MakeSheets(1, 3));
+  ASSERT_NO_FATAL_FAILURE(MakeSheets(2, 3));
   TMap reader, writer;
-  ASSERT_TRUE(Open(reader));
-  ASSERT_TRUE(Open(writer));
+  ASSERT_TRUE(Open(reader, 0, 2));
+  ASSERT_TRUE(Open(writer, 0, 1));
   HANDLE raw = plat::CreateFileA(Path().c_str(), GENERIC_READ | GENERIC_WRITE, 3, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, raw);
@@ -111,6 +111,7 @@ TEST_F(SheetStamps, WhatIsLearntWhileAChangeIsUnderWayIsNotKept) {
   ASSERT_TRUE(plat::WriteExactAt(raw, 20, counter, sizeof counter));
   plat::CloseHandle(raw);
   EXPECT_EQ("", Covers(reader, 1));
+  EXPECT_EQ(4, reader.List.Count());
 }
 
 // A writer killed at each write (every write from the nth on fails, the
