@@ -44,6 +44,7 @@
 // allows, the child cannot write anywhere else at all; no file it writes
 // can grow past 64 MB.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,7 +164,7 @@ enum : uint32_t {
   RESULT_ESCAPED = 16,  // a file appeared outside the map's folder
   RESULT_SLEPT = 32,    // the library asked to sleep for more than 10 s in all
   RESULT_BIGFILE = 64,  // a write went past the file limit (and failed)
-  RESULT_SLOW = 128,    // the walk took more than a second
+  RESULT_SLOW = 128,    // the walk took more than a second of processor time
 };
 uint32_t Count(int n, int shift) { return uint32_t(std::clamp(n, 0, 255)) << shift; }
 int Counted(uint32_t result, int shift) { return int((result >> shift) & 0xFF); }
@@ -265,6 +266,13 @@ std::string Escapes(const std::string& slot) {
   return found;
 }
 
+// The processor seconds this process has used.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // A mutant run in a child: written into a fresh folder, walked.
 uint32_t RunMutant(const std::string& kind, uint64_t number, const std::string& slot) {
   const Mutant m = Campaign::Get().Make(kind, number);
@@ -286,12 +294,12 @@ uint32_t RunMutant(const std::string& kind, uint64_t number, const std::string& 
   fuzz::TakeSleptMilliseconds();
   fuzz::TakeFileLimitHits();
   fuzz::SetHostWalks(number % kHostShare == 0);
-  const auto start = std::chrono::steady_clock::now();
+  // The walk's processor time, which a loaded machine does not stretch.
+  const double start = ProcessSeconds();
   const fuzz::WalkReport r = m.data.empty()
                                  ? fuzz::WalkMap(folder + fuzz::kMapFile, m.editMode, m.restore)
                                  : m.kind->walk(folder + m.data);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ProcessSeconds() - start;
   if (chdir(slot.c_str()) != 0) return 0;
   uint32_t result = RESULT_DONE;
   if (r.opened) result |= RESULT_OPENED;
@@ -346,7 +354,7 @@ std::string NoticeText(uint32_t r) {
   if (r & RESULT_ESCAPED) text += " [wrote outside the map's folder]";
   if (r & RESULT_SLEPT) text += " [slept more than 10 s]";
   if (r & RESULT_BIGFILE) text += " [wrote past 64 MB]";
-  if (r & RESULT_SLOW) text += " [took more than 1 s]";
+  if (r & RESULT_SLOW) text += " [took more than 1 s of processor time]";
   if ((r & RESULT_SAVED) && !(r & RESULT_REOPENED)) text += " [saved, then did not open]";
   return text;
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -62,10 +63,36 @@ struct Child {
   size_t ended = 0;     // items finished
   int current = -1;     // task under way
   std::chrono::steady_clock::time_point began;
+  double beganCpu = 0;  // the child's processor seconds when the task began
+  double lastCpu = 0;   // ... when last looked at
+  std::chrono::steady_clock::time_point progressed;  // when they last grew
   std::string buffer;   // bytes of a message not yet whole
 };
 
 using Clock = std::chrono::steady_clock;
+
+// The processor seconds a process has used (user and system), from
+// /proc/<pid>/stat; -1 when they cannot be read.
+double ProcessorSeconds(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/%d/stat", int(pid));
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return -1;
+  char line[1024];
+  const size_t n = std::fread(line, 1, sizeof(line) - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  // The fields after the command's closing parenthesis: state (3) ...
+  // utime (14), stime (15).
+  const char* at = std::strrchr(line, ')');
+  if (at == nullptr) return -1;
+  uint64_t utime = 0, stime = 0;
+  if (std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %" SCNu64 " %" SCNu64,
+                  &utime, &stime) != 2)
+    return -1;
+  static const double tick = double(sysconf(_SC_CLK_TCK));
+  return double(utime + stime) / (tick > 0 ? tick : 100.0);
+}
 
 std::string SlotFolder(const RunOptions& o, int slot) {
   return o.scratch + "slot" + std::to_string(slot) + "/";
@@ -272,7 +299,8 @@ RunResult RunInChildren(int count, const RunOptions& o, const ChildTask& task) {
       }
       c.pid = pid;
       c.fd = fds[0];
-      c.began = Clock::now();
+      c.began = c.progressed = Clock::now();
+      c.beganCpu = c.lastCpu = ProcessorSeconds(c.pid);
       busy[size_t(slot)] = true;
       ++result.children;
       children.push_back(std::move(c));
@@ -297,20 +325,31 @@ RunResult RunInChildren(int count, const RunOptions& o, const ChildTask& task) {
             c.buffer.erase(0, sizeof(m));
             if (m.phase == 0) {
               c.current = m.index;
-              c.began = now;
             } else {
               result.results[size_t(m.index)] = m.value;
               c.current = -1;
-              c.began = now;
               ++c.ended;
             }
+            c.began = c.progressed = now;
+            c.beganCpu = c.lastCpu = ProcessorSeconds(c.pid);
           }
         }
       }
       // Between tasks (starting, or checking for leaks) a child gets a
-      // time of its own.
+      // time of its own. A task is judged by the processor time it used,
+      // which other programs loading the machine do not stretch; one that
+      // uses none for as long (blocked, waiting for nothing) hangs too.
       const double limit = c.current >= 0 ? o.seconds : o.betweenSeconds;
-      const bool hung = !closed && std::chrono::duration<double>(now - c.began).count() > limit;
+      const double cpu = closed ? -1 : ProcessorSeconds(c.pid);
+      if (cpu > c.lastCpu) {
+        c.lastCpu = cpu;
+        c.progressed = now;
+      }
+      const bool hung =
+          !closed && (cpu < 0 ? std::chrono::duration<double>(now - c.began).count() > limit
+                              : cpu - c.beganCpu > limit ||
+                                    std::chrono::duration<double>(now - c.progressed).count() >
+                                        limit);
       if (!closed && !hung) continue;
       if (hung) kill(c.pid, SIGKILL);
       int status = 0;

@@ -5,8 +5,10 @@
 // Children are forked (not executed anew) from the test process; each runs
 // a batch of consecutive tasks and says over a pipe when it begins and ends
 // each one, so a child that dies is blamed on the task it was running and
-// the rest of its batch goes to a new child. A task that runs longer than
-// the time limit is a hang: its child is killed. A batch that leaks memory
+// the rest of its batch goes to a new child. A task that uses more than
+// the time limit of processor time (which other programs loading the
+// machine do not stretch), or none for that long (blocked), is a hang: its
+// child is killed. A batch that leaks memory
 // (the leak check runs when a child's batch ends, where the sanitizers are
 // built in) is run again one task per child to find the leaking task.
 //
@@ -43,7 +45,7 @@ struct RunOptions {
   std::string scratch;                 // folder (ending in '/') for the slots' folders
   int parallel = 2;                    // children at once
   int batch = 16;                      // tasks per child
-  double seconds = 5.0;                // the time limit of one task
+  double seconds = 5.0;                // the time limit of one task (processor time)
   // The time limit of a child's start and of its end (the leak check scans
   // all it inherited), which a loaded machine stretches far past a task's.
   double betweenSeconds = 60.0;
