@@ -550,6 +550,28 @@ TEST(MapFuzzRunner, EachFailureIsBlamedOnItsTaskAndTheOthersRun) {
   for (int i : {0, 1, 3, 4, 7}) EXPECT_EQ(uint32_t(100 + i), run.results[size_t(i)]) << i;
 }
 
+// A task that gets little of the processor (as on a loaded machine: here
+// it waits most of each tenth of a second) runs past the time limit on the
+// clock and is no hang while the processor time it used is within it.
+TEST(MapFuzzRunner, ATaskTheMachineSlowsIsNoHang) {
+  mctest::ScratchDir dir(MC_TEST_TMP);
+  fuzz::RunOptions o;
+  o.scratch = dir.path();
+  o.seconds = 1.0;
+  const fuzz::RunResult run = fuzz::RunInChildren(1, o, [](int, const std::string&) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      const double spin = ProcessSeconds() + 0.02;
+      while (ProcessSeconds() < spin) {
+      }
+    }
+    return uint32_t(7);
+  });
+  EXPECT_TRUE(run.failures.empty());
+  EXPECT_EQ(7u, run.results[0]);
+}
+
 TEST(MapFuzzRunner, ChildrenWriteOnlyInTheirFolderAndBelowTheFileLimit) {
   mctest::ScratchDir dir(MC_TEST_TMP);
   fuzz::RunOptions o;
