@@ -151,6 +151,17 @@ plat::DescriptorRoom RoomNow(int taking) {
 
 namespace {
 
+// The lists of the process, whose kept sheets share its budget of
+// descriptors (never destroyed: lists ending with the process still find
+// it), and the clock of their uses, one for all, so that the sheet used
+// longest ago anywhere gives way first: an idle map's kept sheets to a
+// busy one's.
+std::vector<TMapList*>& Lists() {
+  static std::vector<TMapList*>* lists = new std::vector<TMapList*>;
+  return *lists;
+}
+DWORD g_useClock = 0;
+
 uint64_t SheetPagesSignalOf(void* owner, int32_t sheet) {
   return static_cast<TMapBase*>(owner)->SheetPagesSignal(sheet);
 }
@@ -160,6 +171,11 @@ uint64_t SheetPagesSignalOf(void* owner, int32_t sheet) {
 TMapList::TMapList() {
   for (HANDLE& h : Files) h = nullptr;
   for (HANDLE& h : Backs) h = nullptr;
+  try {
+    Lists().push_back(this);
+  } catch (const std::bad_alloc&) {
+    // Not among the lists: its kept sheets give way only to its own.
+  }
 }
 
 int TMapList::KeptDescriptors() { return g_keptDescriptors; }
@@ -188,7 +204,40 @@ LONG TMapList::FrameIndexMinObjects() { return TSheetFrameIndex::MinObjects(); }
 
 void TMapList::SetFrameIndexMinObjects(LONG count) { TSheetFrameIndex::SetMinObjects(count); }
 
-TMapList::~TMapList() { Close(1); }
+TMapList::~TMapList() {
+  Close(1);
+  std::erase(Lists(), this);
+}
+
+DWORD TMapList::NextUse() {
+  if (g_useClock > 0xFFFFFFF0u) {
+    // Round again: every sheet kept anywhere counts as used at once.
+    g_useClock = 1;
+    for (TMapList* list : Lists())
+      for (SHEETFILESET& e : list->FileTable)
+        if (e.Stamp != 0) e.Stamp = 1;
+  }
+  UseStamp = ++g_useClock;
+  return UseStamp;
+}
+
+bool TMapList::GiveWayOldest(int* held) {
+  TMapList* owner = this;
+  int oldest = OldestEntry();
+  for (TMapList* list : Lists()) {
+    if (list == this) continue;
+    const int i = list->OldestEntry();
+    if (i >= 0 && (oldest < 0 || list->FileTable[size_t(i)].Stamp <
+                                     owner->FileTable[size_t(oldest)].Stamp)) {
+      owner = list;
+      oldest = i;
+    }
+  }
+  if (oldest < 0) return false;
+  if (held != nullptr) *held = owner->FileTable[size_t(oldest)].Held;
+  owner->CloseFileSet(oldest, 1);
+  return true;
+}
 
 int TMapList::KeptSheets() const { return FileSetsUsed; }
 
@@ -257,12 +306,11 @@ HANDLE TMapList::OpenPath(const char* path, DWORD access, DWORD share, DWORD dis
   for (;;) {
     HANDLE h = Opened(plat::CreateFileA(path, access, share, nullptr, disposition, flags, nullptr));
     if (h != nullptr || !OutOfDescriptors()) return h;
-    const int oldest = OldestEntry();
-    if (oldest < 0) {
+    // The sheet kept longest ago by any list of the process gives its back.
+    if (!GiveWayOldest(nullptr)) {
       plat::SetLastError(ERROR_TOO_MANY_OPEN_FILES);
       return nullptr;
     }
-    CloseFileSet(oldest, 1);
   }
 }
 
@@ -960,10 +1008,7 @@ void TMapList::KeepFileSet() {
   const plat::DescriptorRoom room = RoomNow(held);
   int64_t wanted = int64_t(ReserveOf(room.limit)) - int64_t(room.left);
   auto roomy = [&] { return RoomUnder(FileSetsUsed, held, room.limit) && wanted <= 0; };
-  for (int oldest; !roomy() && (oldest = OldestEntry()) >= 0;) {
-    wanted -= FileTable[size_t(oldest)].Held;
-    CloseFileSet(oldest, 1);
-  }
+  for (int given = 0; !roomy() && GiveWayOldest(&given);) wanted -= given;
   int entry = FreeEntry(ListNumber);
   if (entry < 0 && FileSetsUsed > 0 && size_t(ListNumber) < EntryOf.size()) {
     // No memory for one more entry: the oldest one gives way.
@@ -978,7 +1023,7 @@ void TMapList::KeepFileSet() {
 
   SHEETFILESET& e = FileTable[size_t(entry)];
   SetEntrySheet(entry, ListNumber);
-  e.Stamp = ++UseStamp;
+  e.Stamp = NextUse();
   e.Mode = Owner != nullptr ? Owner->EditModeCopy : 0;
   e.Access = AccessMode;
   for (int k = 0; k < SHEET_FILES; ++k) {
@@ -991,11 +1036,6 @@ void TMapList::KeepFileSet() {
 
 int TMapList::RestoreFileSet(int n) {
   if (n < 1) return 0;
-  if (UseStamp > 0xFFFFFFF0u) {
-    UseStamp = 1;
-    for (SHEETFILESET& e : FileTable)
-      if (e.Stamp != 0) e.Stamp = 1;
-  }
   const int i = EntryOfSheet(n);
   if (i < 0) return 0;
   SHEETFILESET& e = FileTable[size_t(i)];
@@ -1016,7 +1056,7 @@ int TMapList::RestoreFileSet(int n) {
   // A descriptor file that could only be opened for reading is still so.
   if (!(e.Access & 0x40000000u)) AccessMode = LISTACCESS_READ;
   CopyClaims(Claims, KeptClaims[size_t(i)]);
-  e.Stamp = ++UseStamp;
+  e.Stamp = NextUse();
   TakeBackState(i);
   return 1;
 }

@@ -259,7 +259,8 @@ class MAPCLASS TMapList {
   // Records the open sheet's handles in the table; while it has no room
   // (RoomFor), and while the process has fewer descriptors left than
   // DescriptorReserve, the sheets used longest ago give way, their files
-  // closed.
+  // closed: those of any list of the process, so that the sheets of a map
+  // left idle give way to a busy one's (GiveWayOldest).
   // Without memory for an entry, or for a sheet number past
   // SHEET_INDEX_LIMIT, the sheet is not kept: its files close with it.
   void KeepFileSet();
@@ -282,6 +283,13 @@ class MAPCLASS TMapList {
   void CloseFileSet(int entry, int close);
   // Entries of the table (free ones included) and the sheets it keeps.
   int FileSetCount() const { return static_cast<int>(FileTable.size()); }
+  // The next use of a kept sheet on the clock every list of the process
+  // shares.
+  DWORD NextUse();
+  // The sheet kept longest ago by this list or any other of the process
+  // (never a list's open sheet) closes its files: false when none is kept.
+  // `held` (when given) gets the descriptors it gave back.
+  bool GiveWayOldest(int* held);
   int KeptSheets() const;
   // Descriptors the tables of every list of the process hold, and the most
   // they hold beyond FILESET_COUNT sheets a list: half the process's
@@ -702,7 +710,7 @@ class MAPCLASS TMapList {
   // The table: entries in use and free ones (Sheet 0), grown up to the
   // table's size as sheets are kept; the entry of each sheet kept.
   std::vector<SHEETFILESET> FileTable;
-  DWORD UseStamp = 0;
+  DWORD UseStamp = 0;       // the last use of a sheet of this list (NextUse)
   int EditMode = 0;         // the map's edit mode when the sheet was opened
 
  private:

@@ -686,6 +686,26 @@ TEST_F(ShortOfDescriptors, EverySheetReadsAndTheHostKeepsItsReserve) {
   EXPECT_TRUE(reads(2));
 }
 
+// Two lists of the process (two maps, or two documents of one) share its
+// budget of descriptors: the sheets one keeps while it is idle give way to
+// those the other uses, so that the busy one goes back to its sheets
+// without opening their files again.
+TEST_F(ShortOfDescriptors, AnIdleListsSheetsGiveWayToABusyOnes) {
+  const int sheets = 200, busy = 60;
+  WriteSheets(sheets);
+  TestMap map(dir.path(), sheets);
+  TMapList idle, used;
+  for (int n = 1; n <= sheets; ++n) ASSERT_EQ(1, idle.Open(&map, n)) << n;
+  const int idleKept = idle.KeptSheets();
+  ASSERT_GT(idleKept, busy);
+  for (int n = 1; n <= busy; ++n) ASSERT_EQ(1, used.Open(&map, n)) << n;
+  const uint64_t opens = plat::SystemCalls().open;
+  for (int n = 1; n <= busy; ++n) ASSERT_EQ(1, used.Open(&map, n)) << n;
+  EXPECT_EQ(opens, plat::SystemCalls().open);
+  EXPECT_GE(used.KeptSheets(), busy);
+  EXPECT_LE(idle.KeptSheets(), idleKept - busy + TMapList::FILESET_COUNT);
+}
+
 // Descriptors the host takes while plenty were left go unseen for a few
 // switches at most: then the sheets kept give theirs back for the host's
 // reserve, not only one sheet at a time as the lists run out.
