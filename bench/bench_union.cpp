@@ -24,6 +24,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -590,6 +591,114 @@ void GeosStrips(benchmark::State& state) {
   GeosCutByLineBeside(state, p.circle, p.line, gStrips, kGoalSize);
 }
 
+
+// A track stopping on the border: a square's contour cut as a line by a
+// line whose n points lie on one point of its left side, between a start
+// outside and an end beyond the right side (the answer: the contour in
+// two halves). Ours no slower than GEOS noding the contour and the line
+// together at each n, and growing no faster than
+// n log n from 4,000 to 40,000.
+struct ClusterPair {
+  Ring square, line;
+};
+
+ClusterPair MakeCluster(int n) {
+  ClusterPair p;
+  p.square = {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}};
+  p.line.push_back({-10, 30});
+  for (int k = 0; k < n; ++k) p.line.push_back({0, 50});
+  p.line.push_back({110, 50});
+  return p;
+}
+
+const ClusterPair& Cluster(int n) { return MadeOnce(n, MakeCluster); }
+
+CutRuns gCluster;
+constexpr int kClusterFirst = 4000;
+
+void BM_ObjectCutByLineCluster(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Buffer square(Area{Cluster(n).square}), line(Area{Cluster(n).line});
+  double length = 0;
+  int parts = 0;
+  // One worker for every run, as a host cutting object after object keeps
+  // one: its memory is touched once.
+  TObjectCutByLine cut;
+  gCluster.seconds[n] = benchsupport::SecondsPerIteration(state, [&] {
+    length = 0;
+    parts = 0;
+    cut.InitPointCross();
+    if (cut.LoadObjects(&line.m, &square.m, 0, 0.001))
+      while (TDataEdit* p = cut.GetNextObject()) length += p->Perimeter(), ++parts;
+  });
+  gCluster.parts[n] = parts;
+  gCluster.area[n] = length;
+  state.counters["parts"] = parts;
+  state.counters["length"] = length;
+}
+
+void BM_GeosNodeCluster(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* square = Polygon(h, Area{Cluster(n).square});
+  GEOSGeometry* ring = GEOSBoundary_r(h, square);
+  const Ring& cutter = Cluster(n).line;
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(cutter.size()), 2);
+  for (size_t i = 0; i < cutter.size(); ++i)
+    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), cutter[i].x, cutter[i].y);
+  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  double length = 0;
+  int parts = 0;
+  const GEOSPreparedGeometry* onRing = GEOSPrepare_r(h, ring);
+  GEOSGeometry* start = GEOSGeom_createPointFromXY_r(h, 0, 0);
+  const bool startCut = GEOSIntersects_r(h, start, line) == 1;
+  // The contour and the line noded together, the line's repeated points
+  // taken out first (GEOS's noding of them grows as their square); the
+  // contour's edges are its pieces, those meeting at its first point (no
+  // cut there) counted as one.
+  const double geos = benchsupport::SecondsPerIteration(state, [&] {
+    GEOSGeometry* both[] = {GEOSGeom_clone_r(h, ring), GEOSRemoveRepeatedPoints_r(h, line, 0.0)};
+    GEOSGeometry* linework = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, both, 2);
+    GEOSGeometry* noded = GEOSNode_r(h, linework);
+    parts = 0;
+    length = 0;
+    for (int i = 0; i < GEOSGetNumGeometries_r(h, noded); ++i) {
+      const GEOSGeometry* edge = GEOSGetGeometryN_r(h, noded, i);
+      if (GEOSPreparedCovers_r(h, onRing, edge) != 1) continue;
+      double l = 0;
+      GEOSLength_r(h, edge, &l);
+      length += l;
+      ++parts;
+    }
+    if (parts > 1 && !startCut) --parts;
+    GEOSGeom_destroy_r(h, linework);
+    GEOSGeom_destroy_r(h, noded);
+  });
+  GEOSPreparedGeom_destroy_r(h, onRing);
+  GEOSGeom_destroy_r(h, start);
+  state.counters["parts"] = parts;
+  state.counters["length"] = length;
+  const double ours = gCluster.seconds.count(n) ? gCluster.seconds.at(n) : 0.0;
+  state.counters["geos_over_ours"] = ours > 0.0 ? geos / ours : 0.0;
+  if (!gCluster.parts.count(n) || gCluster.parts.at(n) != parts ||
+      std::fabs(gCluster.area.at(n) - length) > 1e-6 * length) {
+    state.SkipWithError("the cuts' pieces differ");
+  } else if (ours > 0.0 && geos / ours < 1.0) {
+    state.SkipWithError(("slower than GEOS: " + std::to_string(geos / ours)).c_str());
+  } else if (n != kClusterFirst && gCluster.seconds.count(kClusterFirst)) {
+    const double nlogn = n * std::log(n) / (kClusterFirst * std::log(kClusterFirst));
+    const double growth = ours / gCluster.seconds.at(kClusterFirst) / nlogn;
+    state.counters["growth_over_nlogn"] = growth;
+    if (growth > kGrowthSlack) state.SkipWithError("grows faster than n log n");
+  }
+  GEOSGeom_destroy_r(h, ring);
+  GEOSGeom_destroy_r(h, square);
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
+}
+
+BENCHMARK(BM_ObjectCutByLineCluster)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosNodeCluster)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // The comb and the spiky line, n vertices each (10,000 to 200,000): a comb
 // of n/4 teeth cut by a box across them, which crosses each tooth's two

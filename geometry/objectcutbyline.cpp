@@ -2,6 +2,8 @@
 #include "geometry/objectcutbyline.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "geometry/segmentgrid.h"
 #include "geometry/workhelpers.h"
@@ -154,6 +156,10 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, 
     State = MAPERR_MEMORY;
     return 0;
   }
+  // A point repeating the one before adds nothing to the line (a track
+  // stopped at a place): one of them is kept, before any work reads them.
+  // A metric this cannot walk is refused by the checks that follow.
+  Line.DeleteEqualPoint(0.0, 0);
   TPointCross::LoadObjects(&Line, object, mode, n, 0, precision);
   if (State != 0) return 0;
   if (mode == 1 && n > 0 && !ControlLocal(&Data2, mode)) {
@@ -260,8 +266,10 @@ int TObjectCutByLine::Decide(int mode) {
   const std::vector<DOUBLEPOINT>& line = LinePoints.p;
   const int count = static_cast<int>(line.size());
   // The line's segments filed in about as many cells as the object has
-  // sides, so that most sides find none near them.
-  if (!LineIndex.Build(line.data(), count, std::min<size_t>(ObjectPoints.p.size(), 262144)))
+  // sides or the line has points, whichever is more, so that most sides
+  // find none near them and a point of either meets few segments.
+  if (!LineIndex.Build(line.data(), count,
+                       std::min<size_t>(std::max(ObjectPoints.p.size(), line.size()), 262144)))
     return 0;
   // Grid points as the noding rounds them, counted from the line's first
   // one; a point too far out for the grid is joined by nothing.
@@ -465,15 +473,37 @@ void TObjectCutByLine::Apply() {
   // on a side that vertex ends): the vertex is taken when the two are a
   // hair apart, or the foot within the reach of it.
   const bool closed = line.front().X == line.back().X && line.front().Y == line.back().Y;
+  const double outer = 1.5 * std::sqrt(2.0) * step;
   for (int j = 0; j < count; ++j) {
     if (!Taken[size_t(j)]) continue;
     const double vertex = WeldNear[size_t(j)], foot = WeldFootNear[size_t(j)];
     const bool hasFoot = WeldFoot[size_t(j)].contour >= 0;
-    const bool onVertex = NearVertex[2 * size_t(j)] >= 0 &&
-                          (!hasFoot || vertex <= hair2 || vertex - foot <= hair2 ||
-                           dist2(WeldFoot[size_t(j)].at, WeldMove[size_t(j)]) <= reach2);
+    bool onVertex = NearVertex[2 * size_t(j)] >= 0 &&
+                    (!hasFoot || vertex <= hair2 || vertex - foot <= hair2 ||
+                     dist2(WeldFoot[size_t(j)].at, WeldMove[size_t(j)]) <= reach2);
     if (!onVertex && !hasFoot) continue;
-    const DOUBLEPOINT at = onVertex ? WeldMove[size_t(j)] : WeldFoot[size_t(j)].at;
+    DOUBLEPOINT at = onVertex ? WeldMove[size_t(j)] : WeldFoot[size_t(j)].at;
+    // An end of an open line whose last segment passes a vertex of the
+    // object it takes, the end then coming onto a side at that vertex
+    // within a few steps of it, meets the object there once: it ends on
+    // the vertex, not on the side beside it, which would leave a stretch
+    // of the object a few steps long run along by the line.
+    if (!onVertex && !closed && (j == 0 || j == count - 1)) {
+      const WeldPoint& f = WeldFoot[size_t(j)];
+      const DOUBLEPOINT* p = ObjectPoints.First(f.contour);
+      const int n = ObjectPoints.Count(f.contour);
+      const DOUBLEPOINT& a = p[f.side];
+      const DOUBLEPOINT& b = p[f.side + 1 < n ? f.side + 1 : 0];
+      const int segment = j == 0 ? 0 : count - 2;
+      const Contact* best = nullptr;
+      for (const Contact& c : Contacts) {
+        if (c.segment != segment || !c.joined || c.contour != f.contour) continue;
+        if (!((c.at.X == a.X && c.at.Y == a.Y) || (c.at.X == b.X && c.at.Y == b.Y))) continue;
+        if (dist2(c.at, f.at) > 4.0 * outer * outer) continue;
+        if (best == nullptr || (j == 0 ? c.t < best->t : c.t > best->t)) best = &c;
+      }
+      if (best != nullptr) onVertex = true, at = best->at;
+    }
     if (!onVertex) WeldObject.push_back(WeldFoot[size_t(j)]);
     line[size_t(j)] = at;
     if (closed && (j == 0 || j == count - 1)) line.front() = line.back() = at;
@@ -481,10 +511,30 @@ void TObjectCutByLine::Apply() {
   // A foot put into the object goes into the segments of the line running
   // through it too (a line running along the object past the point where
   // it ends on it), so that both pass it, as they pass every vertex of
-  // the object taken. The segments moved by the outer reach at most since
-  // they were filed.
-  for (const WeldPoint& f : WeldObject)
-    LineIndex.ForSegmentsNear(f.at, f.at, 1.5 * std::sqrt(2.0) * step + 0.5 * step, [&](int s) {
+  // the object taken. Feet the noding rounds to one grid point are one
+  // point to it: one of them goes into the segments, so that many points
+  // of the line on one point of the border (a track stopped there) cost
+  // their number, not its square. The segments moved by the outer reach
+  // at most since they were filed.
+  const TNodedPlane::Rounding grid(step);
+  const auto pixel = [&](const DOUBLEPOINT& p) {
+    int64_t x = 0, y = 0;
+    if (!grid.Of(p.X, &x) || !grid.Of(p.Y, &y)) x = y = INT64_MIN;
+    return std::pair<int64_t, int64_t>{x, y};
+  };
+  std::vector<WeldPoint>& feet = WeldFoot;  // read above for the last time
+  feet.assign(WeldObject.begin(), WeldObject.end());
+  std::sort(feet.begin(), feet.end(), [&](const WeldPoint& x, const WeldPoint& y) {
+    return pixel(x.at) < pixel(y.at);
+  });
+  feet.erase(std::unique(feet.begin(), feet.end(),
+                         [&](const WeldPoint& x, const WeldPoint& y) {
+                           const auto k = pixel(x.at);
+                           return k.first != INT64_MIN && k == pixel(y.at);
+                         }),
+             feet.end());
+  for (const WeldPoint& f : feet)
+    LineIndex.ForSegmentsNear(f.at, f.at, outer + 0.5 * step, [&](int s) {
       const DOUBLEPOINT& p = line[size_t(s)];
       const DOUBLEPOINT& q = line[size_t(s) + 1];
       if ((f.at.X == p.X && f.at.Y == p.Y) || (f.at.X == q.X && f.at.Y == q.Y)) return;

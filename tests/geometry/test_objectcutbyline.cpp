@@ -1213,3 +1213,90 @@ TEST(ObjectCutByLine, LinesAndAreasBesideASideAreNotCutWhereTheyNeverMeet) {
   EXPECT_EQ(0, roads);
   EXPECT_EQ(0, areas);
 }
+
+namespace {
+
+// The lengths of the pieces a cut of a contour as a line hands out
+// (empty when it does not load).
+std::vector<double> PieceLengths(const Contour& line, const Contour& object) {
+  Metric cutter, cut;
+  std::vector<double> out;
+  if (!Fill(cutter, METRIC_F64, {line}) || !Fill(cut, METRIC_F64, {object})) return out;
+  TObjectCutByLine worker;
+  if (worker.LoadObjects(&cutter, &cut, 0, 0.001))
+    while (TDataEdit* p = worker.GetNextObject())
+      if (out.size() < 100) out.push_back(Perimeter(Points(*p, 0)));
+  return out;
+}
+
+}  // namespace
+
+TEST(ObjectCutByLine, ALinePassingAVertexThenEndingBesideTheNextSideCutsOnce) {
+  // A road bending by up to 60 degrees at a vertex; a line coming at 5 to
+  // 175 degrees passes the vertex 1.0 to 2.0 times the precision away and
+  // ends 0.3 to 1.4 times it beside the next side, 1 to 3 times it past
+  // the vertex: the road is cut once, in two (no piece of a few
+  // millimetres between the vertex and the end); and a square's corner
+  // passed as far inside by a cutter whose last 60 m run 2 precisions
+  // beside the corner's other side is cut in two, with no strip between.
+  int ends = 0, strips = 0;
+  AtOriginAndFarOut(142, 300, [&](int k, double way, const Pt& o, const auto& unit) {
+    const double d = 0.001 * (1.0 + (k % 11) / 10.0), past = 0.001 * (1 + 2 * unit());
+    const double beside = 0.001 * (0.3 + 1.1 * unit()), bend = (unit() - 0.5) * 2 * kPi / 3;
+    const Pt w = Toward(o, way + bend, 200);
+    const Pt e = Toward(Toward(o, way + bend, past), way + bend + kPi / 2, beside);
+    // The line's direction, from e back, for which it passes o at d.
+    const double r = std::hypot(beside, past);
+    if (d < r) {
+      const double a = std::atan2(past, beside) - (k % 2 ? 1 : -1) * std::acos(d / r);
+      if (a > 5 * kPi / 180 && a < 175 * kPi / 180) {
+        const Contour line = {Toward(e, way + bend + kPi - a, -150), e};
+        const std::vector<double> lengths = PieceLengths(line, {Toward(o, way, -200), o, w});
+        const bool small =
+            std::any_of(lengths.begin(), lengths.end(), [](double l) { return l < 0.1; });
+        if ((lengths.size() != 2 || small) && ++ends <= 5)
+          ADD_FAILURE() << "passing the vertex " << d * 1000 << " mm away at "
+                        << a * 180 / kPi << " degrees: " << lengths.size() << " pieces";
+      }
+    }
+    const Pt b = Toward(o, way, 100), c = Toward(b, way + kPi / 2, 100);
+    const Contour square = {o, b, c, Toward(o, way + kPi / 2, 100), o};
+    Contour along = {Toward(Toward(o, way + kPi / 2, 40 + 40 * unit()), way, -10),
+                     Toward(b, way + 3 * kPi / 4, d)};
+    for (int m = 1; m <= 6; ++m)
+      along.push_back(Toward(Toward(b, way + kPi / 2, 10.0 * m), way + kPi, 0.002));
+    const int pieces = PieceCount(along, square, 1);
+    if (pieces != 2 && ++strips <= 5)
+      ADD_FAILURE() << "running beside the side past the corner " << d * 1000
+                    << " mm inside: " << pieces << " pieces";
+  });
+  EXPECT_EQ(0, ends);
+  EXPECT_EQ(0, strips);
+}
+
+TEST(ObjectCutByLine, ManyPointsOfTheLineOnOnePointOfTheBorderCutItOnce) {
+  // A track stopping on the border: 20,000 points at one point of a
+  // square's side, and as many scattered within a tenth of the precision
+  // of it, between a start outside and an end beyond the far side.
+  for (const double scatter : {0.0, 0.0001}) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> jitter(-scatter, scatter);
+    Contour line = {{-10, 30}};
+    for (int k = 0; k < 20000; ++k) line.push_back({jitter(rng), 50 + jitter(rng)});
+    line.push_back({110, 50});
+    const std::vector<double> lengths = PieceLengths(line, Square(0, 0, 100, 100));
+    ASSERT_EQ(2u, lengths.size()) << scatter;
+    EXPECT_NEAR(200, lengths[0], 0.01);
+    EXPECT_NEAR(200, lengths[1], 0.01);
+  }
+}
+
+TEST(ObjectCutByLine, ALineWithABadPointIsRefusedInEveryMode) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  for (const double bad : {nan, inf}) {
+    const Contour road = {{0, 0}, {50, bad}, {100, 0}};
+    EXPECT_EQ(-GEOMETRY_ERR_METRIC, PieceCount({{50, -10}, {50, 10}}, road, 0)) << bad;
+    EXPECT_EQ(-GEOMETRY_ERR_METRIC, PieceCount({{50, -10}, {bad, 10}}, {{0, 0}, {100, 0}}, 0)) << bad;
+    EXPECT_EQ(-GEOMETRY_ERR_METRIC, PieceCount({{-5, 5}, {bad, 5}}, Square(0, 0, 10, 10), 1)) << bad;
+  }
+}
