@@ -474,6 +474,30 @@ void TObjectCutByLine::Apply() {
   // hair apart, or the foot within the reach of it.
   const bool closed = line.front().X == line.back().X && line.front().Y == line.back().Y;
   const double outer = 1.5 * std::sqrt(2.0) * step;
+  // Whether point i of contour c is an end of its side k.
+  const auto endOf = [&](int c, int k, int i) {
+    const int n = ObjectPoints.Count(c);
+    if (k < 0 || k >= n || i < 0 || i >= n) return false;
+    const DOUBLEPOINT* p = ObjectPoints.First(c);
+    const DOUBLEPOINT& v = p[i];
+    const DOUBLEPOINT& b = p[k + 1 < n ? k + 1 : 0];
+    return (p[k].X == v.X && p[k].Y == v.Y) || (b.X == v.X && b.Y == v.Y);
+  };
+  // Vertex j of the line, beside a side that ends at its nearest vertex of
+  // the object, next to a vertex taken beside another side ending there.
+  const auto atCorner = [&](int j) {
+    const WeldPoint& f = WeldFoot[size_t(j)];
+    const int c = NearVertex[2 * size_t(j)], v = NearVertex[2 * size_t(j) + 1];
+    if (c != f.contour || !endOf(c, f.side, v)) return false;
+    for (const int n : {j - 1, j + 1}) {
+      if (n < 0 || n >= count || !Taken[size_t(n)]) continue;
+      const WeldPoint& g = WeldFoot[size_t(n)];
+      if (g.contour == c && g.side != f.side && WeldFootNear[size_t(n)] <= outer * outer &&
+          endOf(c, g.side, v))
+        return true;
+    }
+    return false;
+  };
   for (int j = 0; j < count; ++j) {
     if (!Taken[size_t(j)]) continue;
     const double vertex = WeldNear[size_t(j)], foot = WeldFootNear[size_t(j)];
@@ -482,6 +506,13 @@ void TObjectCutByLine::Apply() {
                     (!hasFoot || vertex <= hair2 || vertex - foot <= hair2 ||
                      dist2(WeldFoot[size_t(j)].at, WeldMove[size_t(j)]) <= reach2);
     if (!onVertex && !hasFoot) continue;
+    // A vertex beside one side at a vertex of the object, taken with a
+    // neighbour beside the other side there, goes onto that vertex: the
+    // line between the two turns the corner with the object instead of
+    // cutting across it (a strip as narrow as the reach).
+    if (!onVertex && hasFoot && NearVertex[2 * size_t(j)] >= 0 && vertex <= outer * outer &&
+        atCorner(j))
+      onVertex = true;
     DOUBLEPOINT at = onVertex ? WeldMove[size_t(j)] : WeldFoot[size_t(j)].at;
     // An end of an open line whose last segment passes a vertex of the
     // object it takes, the end then coming onto a side at that vertex

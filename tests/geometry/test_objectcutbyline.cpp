@@ -1240,7 +1240,7 @@ TEST(ObjectCutByLine, ALinePassingAVertexThenEndingBesideTheNextSideCutsOnce) {
   // passed as far inside by a cutter whose last 60 m run 2 precisions
   // beside the corner's other side is cut in two, with no strip between.
   int ends = 0, strips = 0;
-  AtOriginAndFarOut(142, 300, [&](int k, double way, const Pt& o, const auto& unit) {
+  AtOriginAndFarOut(142, 600, [&](int k, double way, const Pt& o, const auto& unit) {
     const double d = 0.001 * (1.0 + (k % 11) / 10.0), past = 0.001 * (1 + 2 * unit());
     const double beside = 0.001 * (0.3 + 1.1 * unit()), bend = (unit() - 0.5) * 2 * kPi / 3;
     const Pt w = Toward(o, way + bend, 200);
@@ -1262,9 +1262,10 @@ TEST(ObjectCutByLine, ALinePassingAVertexThenEndingBesideTheNextSideCutsOnce) {
     const Pt b = Toward(o, way, 100), c = Toward(b, way + kPi / 2, 100);
     const Contour square = {o, b, c, Toward(o, way + kPi / 2, 100), o};
     Contour along = {Toward(Toward(o, way + kPi / 2, 40 + 40 * unit()), way, -10),
-                     Toward(b, way + 3 * kPi / 4, d)};
-    for (int m = 1; m <= 6; ++m)
-      along.push_back(Toward(Toward(b, way + kPi / 2, 10.0 * m), way + kPi, 0.002));
+                     Toward(b, way + kPi / 2 + kPi / 2 * (0.1 + 0.8 * unit()), d)};
+    const int m = 1 + k % 6;
+    for (int i = 1; i <= m; ++i)
+      along.push_back(Toward(Toward(b, way + kPi / 2, 5.0 * (k % 3) + 60.0 * i / m), way + kPi, 0.002));
     const int pieces = PieceCount(along, square, 1);
     if (pieces != 2 && ++strips <= 5)
       ADD_FAILURE() << "running beside the side past the corner " << d * 1000
