@@ -19,7 +19,8 @@
 // 4,000 sheets of 250 (national maps of thousands of sheets), and the
 // same with the process's soft limit of descriptors lowered to 1,024 for
 // the run; these two run with the maps of other runs closed, as a host
-// working on one map.
+// working on one map. BM_ReadSecondMap: two such maps in one process, the
+// second read while the first is idle, within 1.5 times the first's time.
 //
 // One run times both sides: rounds of work on one sheet and on many
 // sheets take turns, each side timed over its own rounds, so that a
@@ -461,6 +462,86 @@ void BM_Read(benchmark::State& state) {
   Report(state, "Read", sides[0], sides[1], goal);
 }
 
+// Two maps of 4,000 sheets in one process (the second a copy of the
+// first's files): the first reads its rounds, then is left idle while the
+// second reads as many; each reads every sheet once first, untimed. The
+// process's descriptors are shared by both: the sheets the idle map keeps
+// give way to the busy one's, so the second reads within 1.5 times the
+// first's time (a ratio of at least 0.67).
+constexpr double kSecondMapReadGoal = 0.67;
+
+void BM_ReadSecondMap(benchmark::State& state) {
+  MessageEnableSet(0);
+  const int objects = int(state.range(0)), sheets = int(state.range(2));
+  FilledMap* first = Filled(sheets, objects);
+  if (first == nullptr) return state.SkipWithError("cannot fill the map");
+  std::erase_if(FilledMaps(), [&](const auto& m) { return m.second.get() != first; });
+  const std::string name = "m" + std::to_string(sheets) + "_" + std::to_string(objects);
+  const std::string copy = Folder() + name + "_second";
+  std::error_code error;
+  fs::remove_all(copy, error);
+  fs::copy(Folder() + name, copy, fs::copy_options::recursive, error);
+  auto second = std::make_unique<TMap>();
+  if (error || second->OpenData((copy + "/bench.map").c_str(), 0) != 1)
+    return state.SkipWithError("cannot open the second map");
+  Side sides[2];
+  sides[0].map = first;
+  for (Side& side : sides) {
+    side.picks = SheetPicks(sheets);
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> pickNumber(1, first->perSheet);
+    side.numbers.resize(kPicks);
+    for (int& n : side.numbers) n = pickNumber(rng);
+  }
+  TObjectInfo object;
+  double sum = 0;
+  const auto rounds = [&](TMap& map, Side& side, int count) {
+    for (int s = 1; s <= sheets; ++s) {
+      object.Object(&map, s, 1);
+      if (object.Desc == nullptr) return false;
+    }
+    for (int k = 0; k < count; ++k) {
+      const auto start = Clock::now();
+      for (int r = 0; r < kReadRound; ++r, ++side.done) {
+        const size_t i = size_t(side.done) % kPicks;
+        const int sheet = side.picks[i], n = side.numbers[i];
+        object.Object(&map, sheet, n);
+        if (object.Desc == nullptr ||
+            !TouchObject(object, (sheet - 1) * first->perSheet + n - 1, &sum))
+          return false;
+      }
+      side.Took(Clock::now() - start);
+    }
+    return true;
+  };
+  int count = 0;
+  for (auto _ : state) ++count;
+  if (!rounds(first->map, sides[0], count) || !rounds(*second, sides[1], count))
+    return state.SkipWithError("read failed or read another object");
+  benchmark::DoNotOptimize(sum);
+  std::vector<double> ratios;
+  for (size_t k = 0; k < sides[0].rounds.size(); ++k)
+    ratios.push_back(sides[0].rounds[k] / sides[1].rounds[k]);
+  const double ratio = benchsupport::Median(ratios);
+  state.counters["first"] = sides[0].Rate();
+  state.counters["second"] = sides[1].Rate();
+  state.counters["ratio"] = ratio;
+  state.counters["first_kept_sheets"] = first->map.List.KeptSheets();
+  state.counters["second_kept_sheets"] = second->List.KeptSheets();
+  char line[200];
+  std::snprintf(line, sizeof(line),
+                "  Read   second map of %d objects, %d sheets, the first idle: %10.0f / %10.0f = "
+                "%6.4f (goal >= %.2f)",
+                objects, sheets, sides[1].Rate(), sides[0].Rate(), ratio, kSecondMapReadGoal);
+  Ratios().push_back(line);
+  second.reset();
+  fs::remove_all(copy, error);
+  if (ratio < kSecondMapReadGoal) {
+    Ratios().push_back("FAILED: Read of a second map, below the goal");
+    state.SkipWithError("the second map against the first: below the goal");
+  }
+}
+
 // Arguments: objects, edit mode, sheets, what it is set against, the
 // descriptors the process may open.
 void Register() {
@@ -470,6 +551,10 @@ void Register() {
         ->Iterations(4)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_ReadSecondMap", BM_ReadSecondMap)
+      ->Args({1000000, 0, 4000})
+      ->Iterations(100)
+      ->Unit(benchmark::kMillisecond);
   for (const Layout& l : kLayouts) {
     for (int edit : {0, 1}) {
       if (l.against != TENTH && !l.readsOnly)
