@@ -1301,6 +1301,13 @@ bool TMapList::InStepWithMap() {
   return Owner->ObserveChangeCounter() && InStep && InStepSpan == Owner->CounterSpan();
 }
 
+bool TMapList::HeaderAsRead() {
+  if (!IsOpen() || LockHeld || TurnDepth > 0) return true;
+  HDRHEAD head;
+  if (!plat::ReadExactAt(Files[SHEET_HDR], 0, &head, sizeof(head))) return true;
+  return std::memcmp(&head, &Head, sizeof(head)) == 0;
+}
+
 void TMapList::PrefetchKeptState(int n) const {
   const int entry = EntryOfSheet(n);
   if (entry < 0) return;

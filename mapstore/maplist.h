@@ -667,6 +667,11 @@ class MAPCLASS TMapList {
   // began to be read (the map's change counter read now); true while this
   // list holds the sheet for a write.
   bool InStepWithMap();
+  // Whether the open sheet's descriptor file starts with the header this
+  // list holds, read now from the file (true while this list holds the
+  // sheet for a write, or when the file cannot be read): a writer stopped
+  // before it raised the map's change counter leaves the header changed.
+  bool HeaderAsRead();
   int GetError() const { return Error; }
   // Whether the links read from the file are mended in memory now
   // (RepairChainLinks).

@@ -90,12 +90,15 @@ Bytes FarMetric() { return Metric(METRIC_I32, {{{20000, 20000}, {20100, 20050}}}
 // under way (its version odd) keeps nothing of what it read: the writer
 // appends beyond the sheet's frame, makes the version even and is stopped
 // before its raise reaches the file (the counter and its chain left as
-// they were), and the reader's next question takes the object in.
+// they were), and the reader's next question takes the object in; a
+// reader that has the sheet open takes it in after AdjustData.
 TEST_F(SheetStamps, WhatIsLearntWhileAChangeIsUnderWayIsNotKept) {
   ASSERT_NO_FATAL_FAILURE(MakeSheets(2, 3));
+  for (const int open : {2, 1}) {
   TMap reader, writer;
-  ASSERT_TRUE(Open(reader, 0, 2));
+  ASSERT_TRUE(Open(reader, 0, open));
   ASSERT_TRUE(Open(writer, 0, 1));
+  const int before = writer.List.Count();
   HANDLE raw = plat::CreateFileA(Path().c_str(), GENERIC_READ | GENERIC_WRITE, 3, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, raw);
@@ -110,8 +113,10 @@ TEST_F(SheetStamps, WhatIsLearntWhileAChangeIsUnderWayIsNotKept) {
   ASSERT_LT(0, writer.AppendObject(&d, As<LONGMETRIC>(far), nullptr, nullptr));
   ASSERT_TRUE(plat::WriteExactAt(raw, 20, counter, sizeof counter));
   plat::CloseHandle(raw);
-  EXPECT_EQ("", Covers(reader, 1));
-  EXPECT_EQ(4, reader.List.Count());
+  reader.AdjustData();
+  EXPECT_EQ("", Covers(reader, 1)) << open;
+  EXPECT_EQ(before + 1, reader.List.Count()) << open;
+  }
 }
 
 // A writer killed at each write (every write from the nth on fails, the
