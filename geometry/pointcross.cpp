@@ -158,8 +158,11 @@ int TPointCross::Realloc() {
     return 0;
   }
   const size_t bytes = static_cast<size_t>(grown) * sizeof(POINTCROSS);
-  auto* a = static_cast<POINTCROSS*>(plat::AllocPages(bytes));
-  auto* b = a ? static_cast<POINTCROSS*>(plat::AllocPages(bytes)) : nullptr;
+  // The copies write most of the new arrays at once: their pages are had
+  // in one go (on large pages where the system has them) rather than by a
+  // fault at the first write of each.
+  auto* a = static_cast<POINTCROSS*>(plat::AllocPagesReady(bytes));
+  auto* b = a ? static_cast<POINTCROSS*>(plat::AllocPagesReady(bytes)) : nullptr;
   if (a == nullptr || b == nullptr) {
     plat::FreePages(a);
     State = MAPERR_MEMORY;
