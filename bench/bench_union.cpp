@@ -475,11 +475,12 @@ constexpr int kGoalSize = 80000, kFirstSize = 10000;
 constexpr double kGrowthSlack = 1.5;
 
 void CheckGoals(benchmark::State& state, const std::map<int, double>& ours, int n, double ratio,
-                int goal = kGoalSize) {
+                int goal = kGoalSize, double lead = 1.0, int from = kFirstSize) {
   if (n == goal && ratio < 1.0) state.SkipWithError("slower than GEOS at the goal size");
-  const auto first = ours.find(kFirstSize);
-  if (n == kFirstSize || first == ours.end() || first->second <= 0.0) return;
-  const double nlogn = n * std::log(n) / (kFirstSize * std::log(kFirstSize));
+  else if (n == goal && ratio < lead) state.SkipWithError("less far ahead of GEOS than the goal");
+  const auto first = ours.find(from);
+  if (n == from || first == ours.end() || first->second <= 0.0) return;
+  const double nlogn = n * std::log(n) / (from * std::log(from));
   const double growth = ours.at(n) / first->second / nlogn;
   state.counters["growth_over_nlogn"] = growth;
   if (growth > kGrowthSlack) state.SkipWithError("grows faster than n log n");
@@ -834,5 +835,205 @@ BENCHMARK(BM_ObjectCutComb)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosIntersectionComb)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectCutByLineSpikes)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosPolygonizeSpikes)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Many pieces, and crossings only at shared vertices (50,000 to 400,000
+// vertices).
+//
+// The comb of n/4 teeth above, cut by a box across the tips of its teeth:
+// each tooth's tip is a piece of its own (n/4 pieces of the n/2
+// crossings), so a search of each piece's start from the first crossing
+// would cost their square. At 200,000 and 400,000 at least three times
+// as fast as GEOS, and growing no faster than n log n.
+//
+// The rungs: an area of n vertices, two rails 200 m apart with a vertex
+// every 10 m (those of one rail halfway between those of the other), cut
+// as a line by a line that runs to and fro across it through its vertices
+// two by two, zigzagging from rail to rail and turning 20 m outside: every
+// crossing is at a vertex of the area, each passed twice (the line
+// crossing itself there), so the search finds each of those vertices twice
+// on the area's contour and removes the repeated records with their
+// partners. The pieces are the stretches of the contour between those
+// vertices (n - 2). At 200,000 no slower than GEOS (the contour less the
+// line), growing no faster than n log n.
+//
+// Their growth is measured from 50,000: below it the work of one run fits
+// the caches and the heap's blocks freed by the run before, and beyond it
+// every run has fresh pages from the system, so that the growth from
+// 10,000 measures the machine's memory more than the work.
+constexpr double kTipsLead = 3.0;
+constexpr int kManyFirstSize = 50000;
+
+struct TipsPair {
+  Area comb, box;
+};
+
+TipsPair MakeTips(int n) {
+  TipsPair p;
+  p.comb = Comb(n).comb;
+  const double w = 10.0 * (n / 4);
+  p.box.push_back({{-10, 50}, {-10, 150}, {w + 10, 150}, {w + 10, 50}, {-10, 50}});
+  return p;
+}
+
+const TipsPair& Tips(int n) { return MadeOnce(n, MakeTips); }
+
+struct RungPair {
+  Ring area, line;
+};
+
+RungPair MakeRungs(int n) {
+  RungPair p;
+  const int m = n / 2 - 1;
+  const double pitch = 10, rail = 100, out = 20;
+  for (int k = 0; k < m; ++k) p.area.push_back({k * pitch + pitch / 2, -rail});
+  for (int k = m; k >= 0; --k) p.area.push_back({k * pitch, rail});
+  p.area.push_back({-pitch, 0});
+  p.area.push_back(p.area.front());
+  // Through the vertices of one rail and the other in turn, each rung
+  // going on `out` beyond both.
+  std::vector<Pt> through;
+  for (int k = 0; k < m; ++k) {
+    through.push_back({k * pitch, rail});
+    through.push_back({k * pitch + pitch / 2, -rail});
+  }
+  for (size_t i = 0; i + 1 < through.size(); ++i) {
+    const Pt& a = through[i];
+    const Pt& b = through[i + 1];
+    const double l = std::hypot(b.x - a.x, b.y - a.y);
+    const double dx = out * (b.x - a.x) / l, dy = out * (b.y - a.y) / l;
+    p.line.push_back({a.x - dx, a.y - dy});
+    p.line.push_back({b.x + dx, b.y + dy});
+  }
+  return p;
+}
+
+const RungPair& Rungs(int n) { return MadeOnce(n, MakeRungs); }
+
+CutRuns gTips, gRungs;
+// Our seconds of each repetition by n: the median stands for the run, so
+// that one disturbed by the machine's load moves neither the ratio nor the
+// growth.
+std::map<int, std::vector<double>> gTipsRepeats, gRungsRepeats;
+constexpr int kRepetitions = 3;
+
+void KeepMedian(CutRuns& runs, std::map<int, std::vector<double>>& repeats, int n, double seconds) {
+  repeats[n].push_back(seconds);
+  runs.seconds[n] = benchsupport::Median(repeats[n]);
+}
+
+void OursTips(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Buffer box(Tips(n).box), comb(Tips(n).comb);
+  double area = 0;
+  int parts = 0;
+  KeepMedian(gTips, gTipsRepeats, n, benchsupport::SecondsPerIteration(state, [&] {
+    area = 0;
+    parts = 0;
+    TObjectCut cut;
+    if (cut.LoadObjects(&box.m, &comb.m, 1, 0.001, 0))
+      while (TDataEdit* p = cut.GetNextObject()) area += p->Square(), ++parts;
+  }));
+  gTips.parts[n] = parts;
+  gTips.area[n] = area;
+  state.counters["area"] = area;
+  state.counters["parts"] = parts;
+}
+
+void GeosTips(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* box = Polygon(h, Tips(n).box);
+  GEOSGeometry* comb = Polygon(h, Tips(n).comb);
+  double area = 0;
+  int parts = 0;
+  const double geos = benchsupport::SecondsPerIteration(state, [&] {
+    GEOSGeometry* r = GEOSIntersection_r(h, box, comb);
+    area = 0;
+    GEOSArea_r(h, r, &area);
+    parts = GEOSGetNumGeometries_r(h, r);
+    GEOSGeom_destroy_r(h, r);
+  });
+  state.counters["area"] = area;
+  state.counters["parts"] = parts;
+  const double ours = gTips.seconds.count(n) ? gTips.seconds.at(n) : 0.0;
+  const double ratio = ours > 0.0 ? geos / ours : 0.0;
+  state.counters["geos_over_ours"] = ratio;
+  if (!gTips.parts.count(n) || gTips.parts.at(n) != parts ||
+      std::fabs(gTips.area.at(n) - area) > 1e-6 * area)
+    state.SkipWithError("the intersections differ");
+  else CheckGoals(state, gTips.seconds, n, ratio, n >= kLargeGoalSize ? n : kLargeGoalSize, kTipsLead,
+                  kManyFirstSize);
+  GEOSGeom_destroy_r(h, box);
+  GEOSGeom_destroy_r(h, comb);
+  GEOS_finish_r(h);
+}
+
+void OursRungs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Buffer area(Area{Rungs(n).area}), line(Area{Rungs(n).line});
+  double length = 0;
+  int parts = 0;
+  KeepMedian(gRungs, gRungsRepeats, n, benchsupport::SecondsPerIteration(state, [&] {
+    length = 0;
+    parts = 0;
+    TObjectCutByLine cut;
+    if (cut.LoadObjects(&line.m, &area.m, 0, 0.001))
+      while (TDataEdit* p = cut.GetNextObject()) length += p->Perimeter(), ++parts;
+  }));
+  gRungs.parts[n] = parts;
+  gRungs.area[n] = length;
+  state.counters["length"] = length;
+  state.counters["parts"] = parts;
+}
+
+void GeosRungs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const RungPair& p = Rungs(n);
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* area = Polygon(h, Area{p.area});
+  GEOSGeometry* contour = GEOSBoundary_r(h, area);
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(p.line.size()), 2);
+  for (size_t i = 0; i < p.line.size(); ++i)
+    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p.line[i].x, p.line[i].y);
+  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  double length = 0;
+  int parts = 0;
+  const double geos = benchsupport::SecondsPerIteration(state, [&] {
+    GEOSGeometry* r = GEOSDifference_r(h, contour, line);
+    length = 0;
+    GEOSLength_r(h, r, &length);
+    parts = GEOSGetNumGeometries_r(h, r);
+    GEOSGeom_destroy_r(h, r);
+  });
+  state.counters["length"] = length;
+  state.counters["parts"] = parts;
+  const double ours = gRungs.seconds.count(n) ? gRungs.seconds.at(n) : 0.0;
+  const double ratio = ours > 0.0 ? geos / ours : 0.0;
+  state.counters["geos_over_ours"] = ratio;
+  if (!gRungs.parts.count(n) || gRungs.parts.at(n) != parts ||
+      std::fabs(gRungs.area.at(n) - length) > 1e-6 * length)
+    state.SkipWithError("the cuts' pieces differ");
+  else CheckGoals(state, gRungs.seconds, n, ratio, kLargeGoalSize, 1.0, kManyFirstSize);
+  for (GEOSGeometry* g : {area, contour, line}) GEOSGeom_destroy_r(h, g);
+  GEOS_finish_r(h);
+}
+
+void BM_ObjectCutCombTips(benchmark::State& state) { OursTips(state); }
+void BM_GeosIntersectionCombTips(benchmark::State& state) { GeosTips(state); }
+void BM_ObjectCutByLineRungs(benchmark::State& state) { OursRungs(state); }
+void BM_GeosDifferenceRungs(benchmark::State& state) { GeosRungs(state); }
+BENCHMARK(BM_ObjectCutCombTips)
+    ->Arg(50000)->Arg(200000)->Arg(400000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosIntersectionCombTips)
+    ->Arg(50000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectCutByLineRungs)
+    ->Arg(50000)->Arg(200000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosDifferenceRungs)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -537,15 +537,18 @@ TDataEdit* TObjectUnion::GetObjectSquare() {
   // holes (however many there are).
   if (!Pieces.Create(ResultKind, 0)) return nullptr;
   int kept = 0, traced = 1;
-  // Every trace uses up its start crossing.
-  for (int guard = 0; traced == 1 && guard <= Count + 1; ++guard) {
-    traced = TraceNext(0, [this](TDataEdit* out) { return TPointCross::CollectorOneObject(out, 0, 2); });
-    if (traced != 1 || Result.PointCount(0) <= 3) continue;
-    if (!Pieces.AppendSubject(&Result, 0)) {
-      Refused(Pieces);
-      return nullptr;
+  {
+    const StartTracking tracking(this);
+    // Every trace uses up its start crossing.
+    for (int guard = 0; traced == 1 && guard <= Count + 1; ++guard) {
+      traced = TraceNext(0, [this](TDataEdit* out) { return TPointCross::CollectorOneObject(out, 0, 2); });
+      if (traced != 1 || Result.PointCount(0) <= 3) continue;
+      if (!Pieces.AppendSubject(&Result, 0)) {
+        Refused(Pieces);
+        return nullptr;
+      }
+      ++kept;
     }
-    ++kept;
   }
   // A piece the trace could not close: the overlay decides.
   if (traced != 0) {

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 #include "geometry/overlay.h"
 #include "geometry/pointcross.h"
@@ -17,7 +20,99 @@ namespace {
 
 bool SamePoint(const POINTCROSS& c, const DOUBLEPOINT& p) { return c.X == p.X && c.Y == p.Y; }
 
+// Whether a crossing can start a piece: neither used yet nor a touch from
+// outside. A trace only raises the uses and makes touches from outside of
+// crossings (never the other way), so one that cannot start a piece never
+// can again while the worker traces.
+bool CanStart(const POINTCROSS& c) { return c.Kind != CROSS_TOUCH_OUTSIDE && c.Position < 1; }
+bool EntryOrExit(LONG kind) { return kind == CROSS_EXIT || kind == CROSS_ENTRY; }
+
+// The cursors of TPointCross::TrackStarts, kept for the one worker of this
+// thread that tracks its starts (a worker that starts tracking takes them
+// over; one whose cursors were taken finds its starts by walking). Their
+// storage is kept from one worker to the next.
+struct StartCursors {
+  const TPointCross* owner = nullptr;
+  const POINTCROSS* arrays[2] = {nullptr, nullptr};  // Cross1, Cross2 as tracked
+  int32_t count = 0;
+  // By array: links over the crossings that cannot start a piece, each
+  // crossing i's link j (i itself while unknown) telling that none of
+  // i .. j - 1 can, shortened as they are followed.
+  std::vector<int32_t> link[2];
+  // How far a walk in order has passed crossings that are neither entries
+  // nor exits, and those of them a trace has made one since (a heap, the
+  // smallest on top).
+  int32_t passed[2] = {0, 0};
+  std::vector<int32_t> turned[2];
+};
+
+thread_local StartCursors tCursors;
+
+StartCursors* Tracked(const TPointCross* w) {
+  StartCursors& t = tCursors;
+  if (t.owner != w || t.arrays[0] != w->Cross1 || t.arrays[1] != w->Cross2 || w->Count > t.count)
+    return nullptr;
+  return &t;
+}
+
+// The first crossing of array `side` (0 the first's, 1 the second's) from
+// i on that can start a piece; count when none.
+int32_t NextStart(StartCursors& t, int side, const POINTCROSS* a, int32_t i, int32_t count) {
+  std::vector<int32_t>& link = t.link[side];
+  int32_t j = i;
+  while (j < count) {
+    if (link[j] != j) {
+      j = link[j];
+    } else if (CanStart(a[j])) {
+      break;
+    } else {
+      link[j] = j + 1;
+      ++j;
+    }
+  }
+  for (int32_t k = i; k < j;) {
+    const int32_t next = link[k];
+    link[k] = j;
+    k = next;
+  }
+  return std::min(j, count);
+}
+
+// The first entry or exit of array `side`; 0 when there is none.
+int32_t FirstEntryOrExit(StartCursors& t, int side, const POINTCROSS* a, int32_t count) {
+  std::vector<int32_t>& heap = t.turned[side];
+  while (!heap.empty() && (heap.front() >= count || !EntryOrExit(a[heap.front()].Kind))) {
+    std::pop_heap(heap.begin(), heap.end(), std::greater<int32_t>());
+    heap.pop_back();
+  }
+  int32_t& i = t.passed[side];
+  while (i < count && !EntryOrExit(a[i].Kind)) ++i;
+  int32_t first = i;
+  if (!heap.empty() && heap.front() < first) first = heap.front();
+  return first < count ? first : 0;
+}
+
 }  // namespace
+
+void TPointCross::TrackStarts(bool on) {
+  StartCursors& t = tCursors;
+  if (!on) {
+    if (t.owner == this) t.owner = nullptr;
+    return;
+  }
+  t.owner = nullptr;
+  if (Cross1 == nullptr || Cross2 == nullptr || Count <= 0) return;
+  for (int side = 0; side < 2; ++side) {
+    t.link[side].resize(static_cast<size_t>(Count));
+    std::iota(t.link[side].begin(), t.link[side].end(), 0);
+    t.passed[side] = 0;
+    t.turned[side].clear();
+  }
+  t.arrays[0] = Cross1;
+  t.arrays[1] = Cross2;
+  t.count = Count;
+  t.owner = this;
+}
 
 void TPointCross::ChangeDirection(int direction, LONG* kind) {
   if (kind == nullptr) return;
@@ -154,21 +249,37 @@ int TPointCross::CollectorOneObject(TDataEdit* result, int n, int start) {
   POINTCROSS* other = start == 2 ? Cross1 : Cross2;
   TDataEdit* curData = start == 2 ? &Data2 : &Data1;
   TDataEdit* otherData = start == 2 ? &Data1 : &Data2;
-  // The start: from the first entry or exit, the first free crossing that
-  // is not a touch from outside.
+  StartCursors* cursors = Tracked(this);
+  // A trace that makes a crossing an entry or exit tells the cursors.
+  auto turned = [&](const POINTCROSS* a, int i, LONG before) {
+    if (cursors == nullptr || EntryOrExit(before) || !EntryOrExit(a[i].Kind)) return;
+    std::vector<int32_t>& heap = cursors->turned[a == Cross2 ? 1 : 0];
+    heap.push_back(i);
+    std::push_heap(heap.begin(), heap.end(), std::greater<int32_t>());
+  };
+  // The start: from the first entry or exit, the first crossing that can
+  // start a piece (round the end of the array).
   int from = 0;
-  for (int i = 0; i < Count; ++i) {
-    if (cur[i].Kind == CROSS_EXIT || cur[i].Kind == CROSS_ENTRY) {
-      from = i;
-      break;
-    }
-  }
   int k = -1;
-  for (int step = 0; step < Count; ++step) {
-    const int i = (from + step) % Count;
-    if (cur[i].Kind != CROSS_TOUCH_OUTSIDE && cur[i].Position < 1) {
-      k = i;
-      break;
+  if (cursors != nullptr) {
+    const int side = cur == Cross2 ? 1 : 0;
+    from = FirstEntryOrExit(*cursors, side, cur, Count);
+    k = NextStart(*cursors, side, cur, from, Count);
+    if (k >= Count && from > 0) k = NextStart(*cursors, side, cur, 0, Count);
+    if (k >= Count) k = -1;
+  } else {
+    for (int i = 0; i < Count; ++i) {
+      if (EntryOrExit(cur[i].Kind)) {
+        from = i;
+        break;
+      }
+    }
+    for (int step = 0; step < Count; ++step) {
+      const int i = (from + step) % Count;
+      if (CanStart(cur[i])) {
+        k = i;
+        break;
+      }
     }
   }
   if (k < 0) return 0;
@@ -193,7 +304,9 @@ int TPointCross::CollectorOneObject(TDataEdit* result, int n, int start) {
   for (int64_t steps = 0; steps < limit; ++steps) {
     const int r = GetDataObject(result, curData, n, Count, k, cur);
     ++cur[k].Position;
+    const LONG was = cur[k].Kind;
     ChangeDirection(direction, &cur[k].Kind);
+    turned(cur, k, was);
     if (r <= 0) {
       if (Mode == 1 && std::fabs(cur[k].X - firstPoint.X) <= e &&
           std::fabs(cur[k].Y - firstPoint.Y) <= e &&
@@ -210,6 +323,7 @@ int TPointCross::CollectorOneObject(TDataEdit* result, int n, int start) {
       // The walk keeps to this contour.
       if (Mode == 0 && bothOpen) return 1;
       ChangeDirection(direction, &cur[next].Kind);
+      turned(cur, next, kind);
       --cur[next].Position;
       if (SamePoint(cur[next], firstPoint)) return 1;
       k = next;
@@ -217,6 +331,7 @@ int TPointCross::CollectorOneObject(TDataEdit* result, int n, int start) {
     }
     followed = kind;
     ChangeDirection(direction, &cur[next].Kind);
+    turned(cur, next, kind);
     if (SamePoint(cur[next], firstPoint)) return 1;
     if (Mode == 0) return 1;
     // Area results change over to the other contour at the partner.
@@ -225,8 +340,10 @@ int TPointCross::CollectorOneObject(TDataEdit* result, int n, int start) {
     ++cur[next].Position;
     ++other[p].Position;
     if (other == startArray && p == startIndex) return 1;
-    if (other[p].Kind == CROSS_TOUCH_INSIDE && (followed == CROSS_EXIT || followed == CROSS_ENTRY))
+    if (other[p].Kind == CROSS_TOUCH_INSIDE && (followed == CROSS_EXIT || followed == CROSS_ENTRY)) {
       other[p].Kind = SameDirection ? 3 - followed : followed;
+      turned(other, p, CROSS_TOUCH_INSIDE);
+    }
     // On the other contour the walk follows the partner's kind: the next
     // crossing of another kind is where it changes back.
     if (other[p].Kind == CROSS_EXIT || other[p].Kind == CROSS_ENTRY) followed = other[p].Kind;
@@ -290,8 +407,9 @@ int TPointCross::MakeOverlay(TNodedOverlay& overlay, TDataEdit& first, int s1, i
 
 bool TPointCross::TraceCanStart() const {
   if (Cross2 == nullptr) return false;
+  if (StartCursors* t = Tracked(this)) return NextStart(*t, 1, Cross2, 0, Count) < Count;
   for (int i = 0; i < Count; ++i)
-    if (Cross2[i].Kind != CROSS_TOUCH_OUTSIDE && Cross2[i].Position < 1) return true;
+    if (CanStart(Cross2[i])) return true;
   return false;
 }
 

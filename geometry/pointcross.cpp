@@ -158,8 +158,11 @@ int TPointCross::Realloc() {
     return 0;
   }
   const size_t bytes = static_cast<size_t>(grown) * sizeof(POINTCROSS);
-  auto* a = static_cast<POINTCROSS*>(plat::AllocPages(bytes));
-  auto* b = a ? static_cast<POINTCROSS*>(plat::AllocPages(bytes)) : nullptr;
+  // The copies write most of the new arrays at once: their pages are had
+  // in one go (on large pages where the system has them) rather than by a
+  // fault at the first write of each.
+  auto* a = static_cast<POINTCROSS*>(plat::AllocPagesReady(bytes));
+  auto* b = a ? static_cast<POINTCROSS*>(plat::AllocPagesReady(bytes)) : nullptr;
   if (a == nullptr || b == nullptr) {
     plat::FreePages(a);
     State = MAPERR_MEMORY;
@@ -870,31 +873,124 @@ void TPointCross::SortPointCross(POINTCROSS* array, int count, TDataEdit* metric
 void TPointCross::DeletePointCross(POINTCROSS* array, POINTCROSS* partner, int* count,
                                    TDataEdit* metric) {
   (void)metric;
-  if (array == nullptr || partner == nullptr || count == nullptr) return;
-  int k = 0;
-  while (*count > 1 && k < *count) {
-    const int n = *count;
-    const int next = (k + 1) % n;
+  if (array == nullptr || partner == nullptr || count == nullptr || *count <= 1) return;
+  // The records stay in place while the walk decides: a record that goes
+  // is only marked, and both arrays are closed up once at the end, so the
+  // answer is that of removing each at once (the walk sees the records
+  // that are left in their order) at the cost of one pass.
+  //
+  // The walk moves forward over `array` and removes only the record it is
+  // at: every record after it is still there, and those before it that
+  // are left are passed. The partners go anywhere; they are kept in a list
+  // of those left, and found by key (point and the numbers of their own
+  // record), each key with its records in their order, the first one left
+  // answering, as the walk over the array of those left finds it. A
+  // partner is only removed as the first one left of its key, so the
+  // others after it are all still there.
+  const int n = *count;
+  const size_t un = static_cast<size_t>(n);
+  size_t size = 64;
+  while (size < 2 * un) size *= 2;
+  const size_t mask = size - 1;
+  // The work lists live in the partner tables' storage (the tables are
+  // made again when next asked): slots of each key's first partner, then
+  // by record number the next partner of the same key, the first one left
+  // of the key a partner heads, the partners left before and after it, and
+  // which records go (bit 0 of the array, bit 1 of the partners).
+  std::vector<int32_t>& work = Partners[0].slots;
+  ForgetPartners();
+  work.assign(size + 5 * un, -1);
+  int32_t* slots = work.data();
+  int32_t* nextSame = slots + size;
+  int32_t* firstLeft = nextSame + un;  // by the key's first record
+  int32_t* before = firstLeft + un;
+  int32_t* after = before + un;
+  int32_t* gone = after + un;
+  auto same = [](const POINTCROSS& o, double x, double y, LONG f, LONG s2) {
+    return o.X == x && o.Y == y && o.OtherFirst == f && o.OtherSecond == s2;
+  };
+  {
+    // The tail of each key's chain while it is made, in the list after it.
+    int32_t* tail = after;
+    for (int i = 0; i < n; ++i) {
+      const POINTCROSS& r = partner[i];
+      size_t at = PartnerHash(r.X, r.Y, r.OtherFirst, r.OtherSecond) & mask;
+      for (;; at = (at + 1) & mask) {
+        const int32_t k = slots[at];
+        if (k < 0) {
+          slots[at] = i;
+          firstLeft[i] = i;
+          tail[i] = i;
+          break;
+        }
+        if (same(partner[k], r.X, r.Y, r.OtherFirst, r.OtherSecond)) {
+          nextSame[tail[k]] = i;
+          tail[k] = i;
+          break;
+        }
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    before[i] = i - 1;
+    after[i] = i + 1 < n ? i + 1 : -1;
+    gone[i] = 0;
+  }
+  // The first record of the array left (all after the walk's are).
+  int head = 0;
+  int left = n;
+  for (int k = 0; left > 1 && k < n;) {
+    const int next = k + 1 < n ? k + 1 : head;
     const POINTCROSS& r = array[k];
     const POINTCROSS& s = array[next];
     const bool repeated = r.First == s.First && std::memcmp(&r.X, &s.X, sizeof(double)) == 0 &&
                           std::memcmp(&r.Y, &s.Y, sizeof(double)) == 0;
-    const int p = repeated ? FindPartner(partner, n, &r) : n;
-    if (p >= n) {
+    int key = -1, p = -1;
+    if (repeated) {
+      for (size_t at = PartnerHash(r.X, r.Y, r.First, r.Second) & mask;; at = (at + 1) & mask) {
+        const int32_t h = slots[at];
+        if (h < 0) break;
+        if (same(partner[h], r.X, r.Y, r.First, r.Second)) {
+          key = h;
+          p = firstLeft[h];
+          break;
+        }
+      }
+    }
+    if (p < 0) {
       ++k;
       continue;
     }
     // The partner goes only when it shares its segment with a neighbour.
-    const bool shares = (p > 0 && partner[p - 1].First == partner[p].First) ||
-                        (p + 1 < n && partner[p + 1].First == partner[p].First);
+    const int b = before[p], a = after[p];
+    const bool shares = (b >= 0 && partner[b].First == partner[p].First) ||
+                        (a >= 0 && partner[a].First == partner[p].First);
     if (!shares) {
       ++k;
       continue;
     }
-    std::memmove(partner + p, partner + p + 1, static_cast<size_t>(n - p - 1) * sizeof(POINTCROSS));
-    std::memmove(array + k, array + k + 1, static_cast<size_t>(n - k - 1) * sizeof(POINTCROSS));
-    *count = n - 1;
+    gone[p] |= 2;
+    if (b >= 0) after[b] = a;
+    if (a >= 0) before[a] = b;
+    firstLeft[key] = nextSame[p];
+    gone[k] |= 1;
+    if (k == head) head = k + 1;
+    --left;
+    ++k;
   }
+  if (left == n) return;
+  int w1 = 0, w2 = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!(gone[i] & 1)) {
+      if (w1 != i) array[w1] = array[i];
+      ++w1;
+    }
+    if (!(gone[i] & 2)) {
+      if (w2 != i) partner[w2] = partner[i];
+      ++w2;
+    }
+  }
+  *count = left;
 }
 
 void TPointCross::ChangePointCrossBeak(POINTCROSS* array, int count, int closed) {
@@ -1059,27 +1155,38 @@ int TPointCross::GetInsidePointCross(TDataEdit* metric, TDataEdit* other, POINTC
 
 void TPointCross::CorrectPointCrossALLNO(POINTCROSS* array, int count) {
   if (array == nullptr || count < 2 || !TouchInside) return;
-  // The nearest record before (step -1) or after (+1) k whose kind is not
-  // `skip`; -1 when every other record has that kind.
-  auto nearest = [&](int k, int step, int skip) {
-    for (int s = 1; s < count; ++s) {
-      const int i = ((k + step * s) % count + count) % count;
-      if (array[i].Kind != skip) return i;
+  // Each record of kind `skip`, in order, takes kind `to` when the nearest
+  // records before and after it round the array whose kinds are not
+  // `skip` (as they are when it is reached, the changes before it
+  // counted) pass `turns`. Those after it are as they were, so one cursor
+  // running ahead finds the one after; the one before is the last passed,
+  // or round the end the last of the array.
+  auto pass = [&](LONG skip, LONG to, auto turns) {
+    int last = -1;  // the last record not of kind skip
+    for (int i = count - 1; i >= 0 && last < 0; --i)
+      if (array[i].Kind != skip) last = i;
+    if (last < 0) return;
+    int before = -1, first = -1, ahead = 0;
+    for (int k = 0; k < count; ++k) {
+      if (array[k].Kind != skip) {
+        before = k;
+        if (first < 0) first = k;
+        continue;
+      }
+      if (ahead <= k) ahead = k + 1;
+      while (ahead < count && array[ahead].Kind == skip) ++ahead;
+      const int b = before >= 0 ? before : last > k ? last : -1;
+      const int a = ahead < count ? ahead : first;
+      if (b < 0 || a < 0 || !turns(array[b].Kind, array[a].Kind)) continue;
+      array[k].Kind = to;
+      before = k;
+      if (first < 0) first = k;
     }
-    return -1;
   };
-  for (int k = 0; k < count; ++k) {
-    if (array[k].Kind != CROSS_TOUCH_INSIDE) continue;
-    const int b = nearest(k, -1, CROSS_TOUCH_INSIDE), a = nearest(k, 1, CROSS_TOUCH_INSIDE);
-    if (b >= 0 && a >= 0 && array[b].Kind != CROSS_ENTRY && array[a].Kind != CROSS_EXIT)
-      array[k].Kind = CROSS_TOUCH_OUTSIDE;
-  }
-  for (int k = 0; k < count; ++k) {
-    if (array[k].Kind != CROSS_TOUCH_OUTSIDE) continue;
-    const int b = nearest(k, -1, CROSS_TOUCH_OUTSIDE), a = nearest(k, 1, CROSS_TOUCH_OUTSIDE);
-    if (b >= 0 && a >= 0 && array[b].Kind != CROSS_EXIT && array[a].Kind != CROSS_ENTRY)
-      array[k].Kind = CROSS_TOUCH_INSIDE;
-  }
+  pass(CROSS_TOUCH_INSIDE, CROSS_TOUCH_OUTSIDE,
+       [](LONG b, LONG a) { return b != CROSS_ENTRY && a != CROSS_EXIT; });
+  pass(CROSS_TOUCH_OUTSIDE, CROSS_TOUCH_INSIDE,
+       [](LONG b, LONG a) { return b != CROSS_EXIT && a != CROSS_ENTRY; });
 }
 
 // ---------------------------------------------------------------------------

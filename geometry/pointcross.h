@@ -335,6 +335,7 @@ class MAPCLASS TPointCross {
   int TraceAhead(int text, F collect) {
     ForgetTraced();
     const LONG found = Count;
+    const StartTracking tracking(this);
     int r = 1;
     // Every trace uses up its start crossing.
     for (int guard = 0; r == 1 && guard <= found + 1; ++guard) {
@@ -346,6 +347,22 @@ class MAPCLASS TPointCross {
   }
   void ForgetTraced();
   void KeepTraced();
+  // From on (true) to off, the worker's traces are the only changes of its
+  // crossings, and where the next piece can start (TraceCanStart, the
+  // start CollectorOneObject takes) is found from cursors kept for them:
+  // a crossing used or a touch from outside never starts a piece again,
+  // so the search for each start goes on from where the last one ended
+  // rather than from the first crossing, and tracing every piece costs
+  // about the number of crossings however many pieces there are.
+  void TrackStarts(bool on);
+  // Tracks the starts for as long as it lives, however the traces end.
+  struct StartTracking {
+    explicit StartTracking(TPointCross* w) : worker(w) { w->TrackStarts(true); }
+    ~StartTracking() { worker->TrackStarts(false); }
+    StartTracking(const StartTracking&) = delete;
+    StartTracking& operator=(const StartTracking&) = delete;
+    TPointCross* worker;
+  };
   // The next piece traced ahead into the result buffer: 1, 0 when none is
   // left (or it cannot be loaded).
   int NextTraced(int text);

@@ -174,6 +174,54 @@ TEST(PointCross, RepeatedCrossingOfOneSegmentIsReducedToOnePair) {
   EXPECT_EQ(8.0, b[1].X);
 }
 
+TEST(PointCross, RemovalsOfRepeatedCrossingsAreThoseOfOneAtATime) {
+  // Removing a repeated record with its partner, one at a time: the
+  // partner is the first left of its point and numbers, and goes when it
+  // shares its segment with a record left beside it.
+  auto oneAtATime = [](std::vector<POINTCROSS>& a, std::vector<POINTCROSS>& b) {
+    for (size_t k = 0; a.size() > 1 && k < a.size();) {
+      const POINTCROSS& r = a[k];
+      const POINTCROSS& s = a[(k + 1) % a.size()];
+      const int n = static_cast<int>(b.size());
+      const int p = r.First == s.First && r.X == s.X && r.Y == s.Y
+                        ? TPointCross::GetPointCrossEx(b.data(), n, &r) : n;
+      if (p < n && ((p > 0 && b[p - 1].First == b[p].First) ||
+                    (p + 1 < n && b[p + 1].First == b[p].First))) {
+        b.erase(b.begin() + p);
+        a.erase(a.begin() + static_cast<ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+    }
+  };
+  std::mt19937 rng(5);
+  TPointCross w;
+  Metric m;
+  auto byFirst = [](const POINTCROSS& p, const POINTCROSS& q) { return p.First < q.First; };
+  for (int round = 0; round < 2000; ++round) {
+    const int n = 2 + static_cast<int>(rng() % (round % 4 ? 12 : 120));
+    std::vector<POINTCROSS> a(n), b(n);
+    for (int i = 0; i < n; ++i) {
+      const DOUBLEPOINT x{double(rng() % 3), 0}, y{double(rng() % 3), 0};
+      TPointCross::SetPointCross(&a[i], &x, 1 + rng() % 4, 2, METRIC_NO_HEIGHT, 1 + rng() % 4, 2);
+      TPointCross::SetPointCross(&b[i], &y, 1 + rng() % 4, 2, METRIC_NO_HEIGHT, 1 + rng() % 4, 2);
+      a[i].Kind = i;
+      b[i].Kind = n + i;
+    }
+    std::stable_sort(a.begin(), a.end(), byFirst);
+    std::stable_sort(b.begin(), b.end(), byFirst);
+    std::vector<POINTCROSS> a1 = a, b1 = b;
+    oneAtATime(a1, b1);
+    int count = n;
+    w.DeletePointCross(a.data(), b.data(), &count, &m);
+    ASSERT_EQ(static_cast<int>(a1.size()), count) << round;
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(a1[i].Kind, a[i].Kind) << round;
+      ASSERT_EQ(b1[i].Kind, b[i].Kind) << round;
+    }
+  }
+}
+
 TEST(PointCross, BeakExchangeStaysInsideTheArray) {
   // Crossings back and forth along one segment make beaks up to the last
   // record; the array is exactly as long as its records.
