@@ -609,7 +609,7 @@ int TMap::AdjustData() {
     if (Passport.ModeCounter != CounterAtOpen) {
       CounterAtOpen = Passport.ModeCounter;
       CloseList(1);
-    } else if (!List.HeaderAsRead()) {
+    } else if (List.IsOpen() && (!SheetAsRead(List.Number()) || !List.HeaderAsRead())) {
       // Another writer changed the open sheet and stopped before it told
       // the map: the sheet is read again at its next use.
       CloseList(1);

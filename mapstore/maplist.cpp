@@ -1289,8 +1289,11 @@ void TMapList::TakeBackState(int entry) {
 }
 
 void TMapList::StartInStep() {
-  InStep = Owner != nullptr && Owner->ObserveChangeCounter();
+  // In step while nobody changed the map, nor this sheet since this map
+  // last read it (another writer may have stopped before it told the map).
+  InStep = Owner != nullptr && Owner->ObserveChangeCounter() && Owner->SheetAsRead(ListNumber);
   InStepSpan = Owner != nullptr ? Owner->CounterSpan() : 0;
+  if (Owner != nullptr) Owner->NoteSheetRead(ListNumber);
 }
 
 bool TMapList::InStepWithMap() {

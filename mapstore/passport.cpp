@@ -680,6 +680,9 @@ bool NamesMeet(const SheetNames& names, const LISTDESC* other) {
 // a name is looked up among the few records that may hold it rather than
 // compared with every record.
 struct TMapPassport::SHEETNAMEINDEX {
+  // By sheet number: the signal noted as this map began to read the sheet
+  // (NoteSheetRead), 0 none. Kept whatever the index below is made for.
+  std::vector<uint64_t> readAt;
   int count = 0;
   std::vector<uint64_t> records;  // by record: SheetNamesHash
   // (name hash, record) ascending.
@@ -789,6 +792,40 @@ int TMapPassport::TableIndexOf(const LISTDESC* list) const {
       (at - base) % sizeof(LISTDESC) != 0)
     return -1;
   return int((at - base) / sizeof(LISTDESC));
+}
+
+void TMapPassport::NoteSheetRead(int n) {
+  if (n < 1 || n > Capacity()) return;
+  const uint64_t signal = SheetPagesSignal(n);
+  try {
+    if (!sheetNames_) {
+      if (signal == 0) return;
+      sheetNames_ = std::make_unique<SHEETNAMEINDEX>();
+    }
+    std::vector<uint64_t>& at = sheetNames_->readAt;
+    if (size_t(n) >= at.size()) {
+      if (signal == 0) return;
+      at.resize(size_t(n) + 1, 0);
+    }
+    at[size_t(n)] = signal;
+  } catch (const std::bad_alloc&) {
+    // Nothing noted: the sheet counts as standing, as before.
+  }
+}
+
+bool TMapPassport::SheetAsRead(int n) {
+  const SHEETNAMEINDEX* x = sheetNames_.get();
+  if (x == nullptr || n < 1 || size_t(n) >= x->readAt.size()) return true;
+  const uint64_t noted = x->readAt[size_t(n)];
+  return noted == 0 || SheetPagesSignal(n) == noted;
+}
+
+void TMapPassport::FollowSheetNote(int n, uint32_t from, uint32_t to) {
+  SHEETNAMEINDEX* x = sheetNames_.get();
+  if (x == nullptr || n < 1 || size_t(n) >= x->readAt.size()) return;
+  uint64_t& noted = x->readAt[size_t(n)];
+  const uint64_t chain = noted >> 32 << 32;
+  if (noted != 0 && noted == (chain | from | 1)) noted = chain | to | 1;
 }
 
 bool TMapPassport::SheetNameIndexHolds(int index) const {

@@ -321,6 +321,17 @@ class MAPCLASS TMapPassport {
   // a raise of an older build since), this map's sheet table is not the
   // chain's, or a change of the sheet is under way (the version odd).
   uint64_t SheetPagesSignal(int n);
+  // Notes sheet n's signal (SheetPagesSignal) as this map begins to read
+  // the sheet into its caches; SheetAsRead tells whether it stands now:
+  // false when another writer changed the sheet since (its version moved,
+  // or a change of it is under way), told to the map or not. Unknown (no
+  // note, no chain) counts as standing. The map's own changes move the
+  // note with them.
+  void NoteSheetRead(int n);
+  bool SheetAsRead(int n);
+  // The note of sheet n follows this map's own change of it, from version
+  // `from` to `to`.
+  void FollowSheetNote(int n, uint32_t from, uint32_t to);
   // Learns what sheet n's objects cover, from what another map of the
   // process learnt, the stamp, or (`read`) its descriptor file: the
   // extent kept (EXTENT_UNKNOWN when not read).

@@ -559,6 +559,7 @@ void TMapPassport::SheetChangesMade(int n) {
         moved = ExchangeWord64InView(word, &seen, WordOf(r)) == ViewExchange::Done;
       }
     }
+    if (moved) FollowSheetNote(c.Sheet, c.Version - 1, c.Version + 1);
     if (e != nullptr && e->ByChain) {
       if (moved && e->Version + 1 == c.Version) {
         e->Version = c.Version + 1;

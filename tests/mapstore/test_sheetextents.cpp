@@ -119,6 +119,36 @@ TEST_F(SheetStamps, WhatIsLearntWhileAChangeIsUnderWayIsNotKept) {
   }
 }
 
+// A writer that moves an object of a sheet and stops before its raise
+// reaches the file leaves the map's change counter as it was: a reader
+// that has the sheet open, the object read, reads it moved after
+// AdjustData, as a fresh document does.
+TEST_F(SheetStamps, AnOpenSheetChangedByAWriterThatNeverToldTheMapIsReadAgain) {
+  ASSERT_NO_FATAL_FAILURE(MakeSheets(1, 3));
+  TMap reader, writer;
+  ASSERT_TRUE(Open(reader));
+  ASSERT_TRUE(Open(writer));
+  ASSERT_NE(nullptr, reader.List.ObjectDesc(2));
+  const FVSPR before = *reader.List.ObjectDesc(2);
+  ASSERT_NE(nullptr, reader.List.DataAddr(before.DataOffset));
+  HANDLE raw = plat::CreateFileA(Path().c_str(), GENERIC_READ | GENERIC_WRITE, 3, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, raw);
+  char counter[12];
+  ASSERT_TRUE(plat::ReadExactAt(raw, 20, counter, sizeof counter));
+  FVSPR d = *writer.List.ObjectDesc(2);
+  Bytes far = FarMetric();
+  ASSERT_EQ(2, writer.UpdateObject(2, &d, As<LONGMETRIC>(far), nullptr, nullptr));
+  ASSERT_TRUE(plat::WriteExactAt(raw, 20, counter, sizeof counter));
+  plat::CloseHandle(raw);
+  const FVSPR moved = *writer.List.ObjectDesc(2);
+  reader.AdjustData();
+  ASSERT_EQ(1, reader.OpenList(1));
+  ASSERT_NE(nullptr, reader.List.ObjectDesc(2));
+  EXPECT_EQ(0, std::memcmp(&moved, reader.List.ObjectDesc(2), sizeof moved));
+  EXPECT_EQ(0, std::memcmp(far.data(), reader.List.DataAddr(moved.DataOffset), far.size()));
+}
+
 // A writer killed at each write (every write from the nth on fails, the
 // map dropped) of an append beyond the sheet's frame, of a rewrite that
 // moves an object there and of the close after such an append, in either
