@@ -1022,6 +1022,70 @@ void GeosRungs(benchmark::State& state) {
   GEOS_finish_r(h);
 }
 
+// The same rungs, the line cut by the area (the stretches of the line
+// inside it), beside GEOS's intersection of the two: the same length
+// within 0.01 % (ours leaves about 12 mm of each rung where the line
+// crosses itself on the area's vertex), no slower at 200,000 and growing
+// no faster than n log n.
+CutRuns gLineRungs;
+std::map<int, std::vector<double>> gLineRungsRepeats;
+
+void OursLineRungs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Buffer area(Area{Rungs(n).area}), line(Area{Rungs(n).line});
+  double length = 0;
+  int parts = 0;
+  KeepMedian(gLineRungs, gLineRungsRepeats, n, benchsupport::SecondsPerIteration(state, [&] {
+    length = 0;
+    parts = 0;
+    TObjectCut cut;
+    if (cut.LoadObjects(&area.m, &line.m, 0, 0.001, 0))
+      while (TDataEdit* p = cut.GetNextObject()) length += p->Perimeter(), ++parts;
+  }));
+  gLineRungs.parts[n] = parts;
+  gLineRungs.area[n] = length;
+  state.counters["length"] = length;
+  state.counters["parts"] = parts;
+}
+
+void GeosLineRungs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const RungPair& p = Rungs(n);
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* area = Polygon(h, Area{p.area});
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(p.line.size()), 2);
+  for (size_t i = 0; i < p.line.size(); ++i)
+    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p.line[i].x, p.line[i].y);
+  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  double length = 0;
+  int parts = 0;
+  const double geos = benchsupport::SecondsPerIteration(state, [&] {
+    GEOSGeometry* r = GEOSIntersection_r(h, area, line);
+    length = 0;
+    GEOSLength_r(h, r, &length);
+    parts = GEOSGetNumGeometries_r(h, r);
+    GEOSGeom_destroy_r(h, r);
+  });
+  state.counters["length"] = length;
+  state.counters["parts"] = parts;
+  const double ours = gLineRungs.seconds.count(n) ? gLineRungs.seconds.at(n) : 0.0;
+  const double ratio = ours > 0.0 ? geos / ours : 0.0;
+  state.counters["geos_over_ours"] = ratio;
+  if (!gLineRungs.area.count(n) || std::fabs(gLineRungs.area.at(n) - length) > 1e-4 * length)
+    state.SkipWithError("the cuts' lengths differ");
+  else CheckGoals(state, gLineRungs.seconds, n, ratio, kLargeGoalSize, 1.0, kManyFirstSize);
+  GEOSGeom_destroy_r(h, area);
+  GEOSGeom_destroy_r(h, line);
+  GEOS_finish_r(h);
+}
+
+void BM_ObjectCutLineRungs(benchmark::State& state) { OursLineRungs(state); }
+void BM_GeosIntersectionRungs(benchmark::State& state) { GeosLineRungs(state); }
+BENCHMARK(BM_ObjectCutLineRungs)
+    ->Arg(50000)->Arg(200000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosIntersectionRungs)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 void BM_ObjectCutCombTips(benchmark::State& state) { OursTips(state); }
 void BM_GeosIntersectionCombTips(benchmark::State& state) { GeosTips(state); }
 void BM_ObjectCutByLineRungs(benchmark::State& state) { OursRungs(state); }

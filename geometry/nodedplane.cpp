@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
 
 #include "types/maperr.h"
 
@@ -1123,6 +1126,67 @@ bool TNodedPlane::PathHolds(int path, const Key& p) const {
   bool in = false;
   for (int32_t i = q.ends; i < q.ends + q.segments; ++i) in ^= RayCrossing(Ends[i], Ends[i + 1], p) != 0;
   return in;
+}
+
+bool TNodedPlane::RoutesHold(int path, const std::vector<Key>& doubled,
+                             std::vector<char>* in) const {
+  const Path& q = Paths[path];
+  const int32_t edges = q.stations - 1;
+  try {
+    in->assign(doubled.size(), 0);
+    if (doubled.empty() || edges <= 0) return true;
+    // A few points: each walks the route.
+    if (doubled.size() < 16 || edges < 64) {
+      for (size_t k = 0; k < doubled.size(); ++k) (*in)[k] = RouteHolds(path, doubled[k]) ? 1 : 0;
+      return true;
+    }
+    // The edges (doubled) filed by rows of the route's height, each in the
+    // rows its height spans: a ray to the right from a point meets only
+    // edges of its own row. About as many rows as edges, fewer where the
+    // edges are tall, so that the rows hold a few edges each on average.
+    const auto st = [&](int32_t i) -> const Key& { return Stations[size_t(q.route + i)].key; };
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    double spans = 0.0;
+    for (int32_t i = 0; i <= edges; ++i) lo = std::min(lo, 2 * st(i).y), hi = std::max(hi, 2 * st(i).y);
+    for (int32_t i = 0; i < edges; ++i) spans += std::fabs(double(st(i + 1).y - st(i).y)) * 2.0;
+    const double height = double(hi - lo) + 1.0;
+    double rows = std::min(double(edges), spans > 0.0 ? 4.0 * edges * height / spans : double(edges));
+    rows = std::max(1.0, std::floor(rows));
+    const int64_t step = std::max<int64_t>(1, int64_t(std::ceil(height / rows)));
+    const int32_t count = int32_t((hi - lo) / step) + 1;
+    std::vector<int32_t> start(size_t(count) + 1, 0), filed;
+    const auto rowOf = [&](int64_t y) { return int32_t((y - lo) / step); };
+    // A level edge meets no such ray.
+    for (int32_t i = 0; i < edges; ++i) {
+      const int64_t a = 2 * st(i).y, b = 2 * st(i + 1).y;
+      if (a == b) continue;
+      for (int32_t r = rowOf(std::min(a, b)); r <= rowOf(std::max(a, b)); ++r) ++start[size_t(r) + 1];
+    }
+    for (int32_t r = 0; r < count; ++r) start[size_t(r) + 1] += start[size_t(r)];
+    filed.resize(size_t(start[size_t(count)]));
+    std::vector<int32_t> at(start.begin(), start.end() - 1);
+    for (int32_t i = 0; i < edges; ++i) {
+      const int64_t a = 2 * st(i).y, b = 2 * st(i + 1).y;
+      if (a == b) continue;
+      for (int32_t r = rowOf(std::min(a, b)); r <= rowOf(std::max(a, b)); ++r)
+        filed[size_t(at[size_t(r)]++)] = i;
+    }
+    for (size_t k = 0; k < doubled.size(); ++k) {
+      const Key& p = doubled[k];
+      if (p.y < lo || p.y > hi) continue;
+      const int32_t r = rowOf(p.y);
+      bool inside = false;
+      for (int32_t j = start[size_t(r)]; j < start[size_t(r) + 1]; ++j) {
+        const int32_t i = filed[size_t(j)];
+        inside ^= RayCrossing(Key{2 * st(i).x, 2 * st(i).y}, Key{2 * st(i + 1).x, 2 * st(i + 1).y},
+                              p) != 0;
+      }
+      (*in)[k] = inside ? 1 : 0;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool TNodedPlane::RouteHolds(int path, const Key& doubled) const {

@@ -140,6 +140,10 @@ class TNodedPlane {
   // Whether p, given doubled, lies inside the closed path as its stations
   // run, which p does not lie on.
   bool RouteHolds(int path, const Key& doubled) const;
+  // RouteHolds for each point of `doubled`, into (*in)[k]: many points
+  // answered together look only at the path's edges in their row; false
+  // when the rows cannot be had (no memory).
+  bool RoutesHold(int path, const std::vector<Key>& doubled, std::vector<char>* in) const;
 
   int State = 0;
   // Read by the callers after Build.

@@ -119,10 +119,13 @@ int TObjectCutSubject::TakeOverlay() {
 int TObjectCutSubject::SetInside() {
   Doubtful = 0;
   if (State != 0 || (Count == 0 && !InsideFlag)) return 0;
-  for (int k = 0; k < Count; ++k)
-    GetInsidePointCross(&Data1, &Data2, Cross2, Cross1, SameDirection, Count, k, 1, 0);
-  for (int k = 0; k < Count; ++k)
-    GetInsidePointCross(&Data2, &Data1, Cross1, Cross2, SameDirection, Count, k, 0, 1);
+  {
+    const CrossPointsIndexed indexed(this);
+    for (int k = 0; k < Count; ++k)
+      GetInsidePointCross(&Data1, &Data2, Cross2, Cross1, SameDirection, Count, k, 1, 0);
+    for (int k = 0; k < Count; ++k)
+      GetInsidePointCross(&Data2, &Data1, Cross1, Cross2, SameDirection, Count, k, 0, 1);
+  }
   if (TouchInside) {
     int count = Count;
     CorrectPointCross(Cross1, Cross2, &count, &Data1, &Data2);
@@ -376,10 +379,13 @@ int TObjectCut::SetInside() {
   if (State != 0) return 0;
   if (Count == 0 && !InsideFlag) return 0;
   if (Count > 0) {
-    for (int k = 0; k < Count; ++k)
-      GetInsidePointCross(&Data2, &Data1, Cross1, Cross2, SameDirection, Count, k, 0, 0);
-    for (int k = 0; k < Count; ++k)
-      GetInsidePointCross(&Data1, &Data2, Cross2, Cross1, SameDirection, Count, k, 0, 0);
+    {
+      const CrossPointsIndexed indexed(this);
+      for (int k = 0; k < Count; ++k)
+        GetInsidePointCross(&Data2, &Data1, Cross1, Cross2, SameDirection, Count, k, 0, 0);
+      for (int k = 0; k < Count; ++k)
+        GetInsidePointCross(&Data1, &Data2, Cross2, Cross1, SameDirection, Count, k, 0, 0);
+    }
     if (Closed(Data2, 0)) CorrectPointCrossALLNO(Cross1, Count);
     CorrectPointCrossALLNO(Cross2, Count);
     bool allOutside = true;

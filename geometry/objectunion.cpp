@@ -297,10 +297,13 @@ int TObjectUnion::SetInside() {
   Doubtful = 0;
   TouchInside = TouchOutside = 0;
   if (CrossFlag) {
-    for (int k = 0; k < Count; ++k)
-      GetInsidePointCross(&Data1, &Data2, Cross2, Cross1, SameDirection, Count, k, 1, 1);
-    for (int k = 0; k < Count; ++k)
-      GetInsidePointCross(&Data2, &Data1, Cross1, Cross2, SameDirection, Count, k, 1, 1);
+    {
+      const CrossPointsIndexed indexed(this);
+      for (int k = 0; k < Count; ++k)
+        GetInsidePointCross(&Data1, &Data2, Cross2, Cross1, SameDirection, Count, k, 1, 1);
+      for (int k = 0; k < Count; ++k)
+        GetInsidePointCross(&Data2, &Data1, Cross1, Cross2, SameDirection, Count, k, 1, 1);
+    }
     // The trace follows contours that cross. Contours that touch went to
     // the overlay before they were classified; a classification that took
     // a sample within the precision of the other contour, or still found

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "geometry/pointcross.h"
 #include "geometry/workhelpers.h"
@@ -377,15 +379,35 @@ int TNodedOverlay::LineStretches(bool inside, int* whole) {
   const auto key = [&](int32_t i) -> const Key& { return Plane.Stations[p.route + i].key; };
   // Between two places where it meets the contour the line lies wholly
   // outside, inside or (one step shared) along it; the middle of its first
-  // step there, off the contour, tells which.
+  // step there, off the contour, tells which. The middles are asked of
+  // the contour together, each looking at the contour's edges near it.
+  std::vector<Key> middles;
+  std::vector<char> held;
+  bool batch = true;
+  try {
+    for (int32_t i = 1, start = 0; i < p.stations; ++i) {
+      if (i + 1 < p.stations && !OnOther(key(i))) continue;
+      const Key& a = key(start);
+      const Key& b = key(start + 1);
+      if (!(i == start + 1 && AlongOther(a, b))) middles.push_back(Key{a.x + b.x, a.y + b.y});
+      start = i;
+    }
+  } catch (const std::bad_alloc&) {
+    batch = false;  // each asked alone below
+  }
+  batch = batch && Plane.RoutesHold(area, middles, &held);
+  size_t asked = 0;
   int32_t start = 0, from = -1;
   bool all = p.stations > 1;
   for (int32_t i = 1; i < p.stations; ++i) {
     if (i + 1 < p.stations && !OnOther(key(i))) continue;
     const Key& a = key(start);
     const Key& b = key(start + 1);
-    const bool outside = !(i == start + 1 && AlongOther(a, b)) &&
-                         !Plane.RouteHolds(area, Key{a.x + b.x, a.y + b.y});
+    bool outside = false;
+    if (!(i == start + 1 && AlongOther(a, b))) {
+      outside = batch ? held[asked] == 0 : !Plane.RouteHolds(area, Key{a.x + b.x, a.y + b.y});
+      ++asked;
+    }
     if (outside != inside && from < 0) from = start;
     if (outside == inside) {
       all = false;

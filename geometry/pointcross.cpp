@@ -1058,6 +1058,75 @@ void TPointCross::SetHeightPointCross(POINTCROSS* first, POINTCROSS* second, TDa
 // ---------------------------------------------------------------------------
 // Classification
 
+namespace {
+
+// The index of TPointCross::IndexCrossPoints, kept for the one worker of
+// this thread that made it (one that starts indexing takes it over);
+// its storage is kept from one worker to the next.
+struct CrossPointIndex {
+  const TPointCross* owner = nullptr;
+  const POINTCROSS* arrays[2] = {nullptr, nullptr};
+  int count = 0;
+  size_t mask = 0;
+  std::vector<int32_t> slots[2];  // open addressing: first record at a point
+};
+
+thread_local CrossPointIndex tPoints;
+
+// The first record of `array` at (x, y); count when none.
+int FirstCrossAt(const TPointCross* w, const POINTCROSS* array, int count, double x, double y) {
+  const CrossPointIndex& t = tPoints;
+  const int side = t.owner != w || t.count != count ? -1
+                   : array == t.arrays[0]             ? 0
+                   : array == t.arrays[1]             ? 1
+                                                      : -1;
+  if (side < 0) return TPointCross::GetPointCross(array, count, x, y);
+  const std::vector<int32_t>& slots = t.slots[side];
+  for (size_t at = PartnerHash(x, y, 0, 0) & t.mask;; at = (at + 1) & t.mask) {
+    const int32_t k = slots[at];
+    if (k < 0) return count;
+    if (array[k].X == x && array[k].Y == y) return k;
+  }
+}
+
+}  // namespace
+
+void TPointCross::IndexCrossPoints(bool on) {
+  CrossPointIndex& t = tPoints;
+  if (!on) {
+    if (t.owner == this) t.owner = nullptr;
+    return;
+  }
+  t.owner = nullptr;
+  if (Cross1 == nullptr || Cross2 == nullptr || Count < 32) return;
+  try {
+    size_t size = 64;
+    while (size < 2 * static_cast<size_t>(Count)) size *= 2;
+    t.mask = size - 1;
+    const POINTCROSS* arrays[2] = {Cross1, Cross2};
+    for (int side = 0; side < 2; ++side) {
+      std::vector<int32_t>& slots = t.slots[side];
+      slots.assign(size, -1);
+      const POINTCROSS* a = arrays[side];
+      for (int i = 0; i < Count; ++i) {
+        for (size_t at = PartnerHash(a[i].X, a[i].Y, 0, 0) & t.mask;; at = (at + 1) & t.mask) {
+          const int32_t k = slots[at];
+          if (k < 0) {
+            slots[at] = i;
+            break;
+          }
+          if (a[k].X == a[i].X && a[k].Y == a[i].Y) break;  // the first stays
+        }
+      }
+      t.arrays[side] = a;
+    }
+  } catch (const std::bad_alloc&) {
+    return;  // found by walking
+  }
+  t.count = Count;
+  t.owner = this;
+}
+
 int TPointCross::GetInsidePointCross(TDataEdit* metric, TDataEdit* other, POINTCROSS* partner,
                                      POINTCROSS* array, int same, int count, int index, int invert,
                                      int otherInvert) {
@@ -1143,7 +1212,7 @@ int TPointCross::GetInsidePointCross(TDataEdit* metric, TDataEdit* other, POINTC
     } else {
       pk = (invert == 1 && otherInvert == 1) ? CROSS_TOUCH_OUTSIDE : CROSS_TOUCH_INSIDE;
     }
-    const int p1 = GetPointCross(partner, count, c.X, c.Y);
+    const int p1 = FirstCrossAt(this, partner, count, c.X, c.Y);
     if (p1 < count) partner[p1].Kind = pk;
     const int p2 = FindPartner(partner, count, &array[index]);
     if (p2 < count) partner[p2].Kind = pk;

@@ -355,6 +355,18 @@ class MAPCLASS TPointCross {
   // rather than from the first crossing, and tracing every piece costs
   // about the number of crossings however many pieces there are.
   void TrackStarts(bool on);
+  // From on (true) to off, the first crossing of Cross1 or Cross2 at a
+  // point is found through an index of their points made at on, not by a
+  // walk of the array: while the crossings are classified, their points
+  // stay.
+  void IndexCrossPoints(bool on);
+  struct CrossPointsIndexed {
+    explicit CrossPointsIndexed(TPointCross* w) : worker(w) { w->IndexCrossPoints(true); }
+    ~CrossPointsIndexed() { worker->IndexCrossPoints(false); }
+    CrossPointsIndexed(const CrossPointsIndexed&) = delete;
+    CrossPointsIndexed& operator=(const CrossPointsIndexed&) = delete;
+    TPointCross* worker;
+  };
   // Tracks the starts for as long as it lives, however the traces end.
   struct StartTracking {
     explicit StartTracking(TPointCross* w) : worker(w) { w->TrackStarts(true); }
