@@ -160,12 +160,18 @@ struct Buffer {
   ~Buffer() { m.Free(); }
 };
 
+GEOSCoordSequence* Sequence(GEOSContextHandle_t h, const Ring& r) {
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
+  for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].x, r[i].y);
+  return s;
+}
+
+GEOSGeometry* LineString(GEOSContextHandle_t h, const Ring& r) {
+  return GEOSGeom_createLineString_r(h, Sequence(h, r));
+}
+
 GEOSGeometry* Polygon(GEOSContextHandle_t h, const Area& a) {
-  auto ring = [&](const Ring& r) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
-    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].x, r[i].y);
-    return GEOSGeom_createLinearRing_r(h, s);
-  };
+  auto ring = [&](const Ring& r) { return GEOSGeom_createLinearRing_r(h, Sequence(h, r)); };
   std::vector<GEOSGeometry*> holes;
   for (size_t i = 1; i < a.size(); ++i) holes.push_back(ring(a[i]));
   return GEOSGeom_createPolygon_r(h, ring(a[0]), holes.data(), static_cast<unsigned>(holes.size()));
@@ -248,10 +254,7 @@ void Geos(benchmark::State& state, int op) {
   GEOSGeometry* b = Polygon(h, pair.b);
   GEOSGeometry* outer = Polygon(h, Area{pair.a[0]});
   GEOSGeometry* outerB = Polygon(h, Area{pair.b[0]});
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(pair.line.size()), 2);
-  for (size_t i = 0; i < pair.line.size(); ++i)
-    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), pair.line[i].x, pair.line[i].y);
-  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  GEOSGeometry* line = LineString(h, pair.line);
   double area = 0;
   int parts = 0, rings = 0;
   const double geos = benchsupport::SecondsPerIteration(state, [&] {
@@ -558,10 +561,7 @@ void GeosCutByLineBeside(benchmark::State& state, const Ring& region, const Ring
   const int n = static_cast<int>(state.range(0));
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* circle = Polygon(h, Area{region});
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(cutter.size()), 2);
-  for (size_t i = 0; i < cutter.size(); ++i)
-    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), cutter[i].x, cutter[i].y);
-  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  GEOSGeometry* line = LineString(h, cutter);
   double area = 0;
   int parts = 0;
   const double geos = benchsupport::SecondsPerIteration(state, [&] {
@@ -644,10 +644,7 @@ void BM_GeosNodeCluster(benchmark::State& state) {
   GEOSGeometry* square = Polygon(h, Area{Cluster(n).square});
   GEOSGeometry* ring = GEOSBoundary_r(h, square);
   const Ring& cutter = Cluster(n).line;
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(cutter.size()), 2);
-  for (size_t i = 0; i < cutter.size(); ++i)
-    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), cutter[i].x, cutter[i].y);
-  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  GEOSGeometry* line = LineString(h, cutter);
   double length = 0;
   int parts = 0;
   const GEOSPreparedGeometry* onRing = GEOSPrepare_r(h, ring);
@@ -996,10 +993,7 @@ void GeosRungs(benchmark::State& state) {
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* area = Polygon(h, Area{p.area});
   GEOSGeometry* contour = GEOSBoundary_r(h, area);
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(p.line.size()), 2);
-  for (size_t i = 0; i < p.line.size(); ++i)
-    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p.line[i].x, p.line[i].y);
-  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  GEOSGeometry* line = LineString(h, p.line);
   double length = 0;
   int parts = 0;
   const double geos = benchsupport::SecondsPerIteration(state, [&] {
@@ -1053,10 +1047,7 @@ void GeosLineRungs(benchmark::State& state) {
   const RungPair& p = Rungs(n);
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* area = Polygon(h, Area{p.area});
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(p.line.size()), 2);
-  for (size_t i = 0; i < p.line.size(); ++i)
-    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), p.line[i].x, p.line[i].y);
-  GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+  GEOSGeometry* line = LineString(h, p.line);
   double length = 0;
   int parts = 0;
   const double geos = benchsupport::SecondsPerIteration(state, [&] {
