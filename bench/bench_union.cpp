@@ -922,22 +922,34 @@ void KeepMedian(CutRuns& runs, std::map<int, std::vector<double>>& repeats, int 
   runs.seconds[n] = benchsupport::Median(repeats[n]);
 }
 
+// Our side of a cut at n, timed (the median of its repetitions kept):
+// `cut` cuts once, adding the pieces' area or length (`measure` names it)
+// and their count.
+template <typename Cut>
+void TimeOurs(benchmark::State& state, CutRuns& runs, std::map<int, std::vector<double>>& repeats,
+              const char* measure, Cut cut) {
+  const int n = static_cast<int>(state.range(0));
+  double sum = 0;
+  int parts = 0;
+  KeepMedian(runs, repeats, n, benchsupport::SecondsPerIteration(state, [&] {
+    sum = 0;
+    parts = 0;
+    cut(&sum, &parts);
+  }));
+  runs.parts[n] = parts;
+  runs.area[n] = sum;
+  state.counters[measure] = sum;
+  state.counters["parts"] = parts;
+}
+
 void OursTips(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Buffer box(Tips(n).box), comb(Tips(n).comb);
-  double area = 0;
-  int parts = 0;
-  KeepMedian(gTips, gTipsRepeats, n, benchsupport::SecondsPerIteration(state, [&] {
-    area = 0;
-    parts = 0;
+  TimeOurs(state, gTips, gTipsRepeats, "area", [&](double* sum, int* parts) {
     TObjectCut cut;
     if (cut.LoadObjects(&box.m, &comb.m, 1, 0.001, 0))
-      while (TDataEdit* p = cut.GetNextObject()) area += p->Square(), ++parts;
-  }));
-  gTips.parts[n] = parts;
-  gTips.area[n] = area;
-  state.counters["area"] = area;
-  state.counters["parts"] = parts;
+      while (TDataEdit* p = cut.GetNextObject()) *sum += p->Square(), ++*parts;
+  });
 }
 
 void GeosTips(benchmark::State& state) {
@@ -972,19 +984,11 @@ void GeosTips(benchmark::State& state) {
 void OursRungs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Buffer area(Area{Rungs(n).area}), line(Area{Rungs(n).line});
-  double length = 0;
-  int parts = 0;
-  KeepMedian(gRungs, gRungsRepeats, n, benchsupport::SecondsPerIteration(state, [&] {
-    length = 0;
-    parts = 0;
+  TimeOurs(state, gRungs, gRungsRepeats, "length", [&](double* sum, int* parts) {
     TObjectCutByLine cut;
     if (cut.LoadObjects(&line.m, &area.m, 0, 0.001))
-      while (TDataEdit* p = cut.GetNextObject()) length += p->Perimeter(), ++parts;
-  }));
-  gRungs.parts[n] = parts;
-  gRungs.area[n] = length;
-  state.counters["length"] = length;
-  state.counters["parts"] = parts;
+      while (TDataEdit* p = cut.GetNextObject()) *sum += p->Perimeter(), ++*parts;
+  });
 }
 
 void GeosRungs(benchmark::State& state) {
@@ -1027,19 +1031,11 @@ std::map<int, std::vector<double>> gLineRungsRepeats;
 void OursLineRungs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Buffer area(Area{Rungs(n).area}), line(Area{Rungs(n).line});
-  double length = 0;
-  int parts = 0;
-  KeepMedian(gLineRungs, gLineRungsRepeats, n, benchsupport::SecondsPerIteration(state, [&] {
-    length = 0;
-    parts = 0;
+  TimeOurs(state, gLineRungs, gLineRungsRepeats, "length", [&](double* sum, int* parts) {
     TObjectCut cut;
     if (cut.LoadObjects(&area.m, &line.m, 0, 0.001, 0))
-      while (TDataEdit* p = cut.GetNextObject()) length += p->Perimeter(), ++parts;
-  }));
-  gLineRungs.parts[n] = parts;
-  gLineRungs.area[n] = length;
-  state.counters["length"] = length;
-  state.counters["parts"] = parts;
+      while (TDataEdit* p = cut.GetNextObject()) *sum += p->Perimeter(), ++*parts;
+  });
 }
 
 void GeosLineRungs(benchmark::State& state) {
