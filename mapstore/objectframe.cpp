@@ -366,6 +366,15 @@ int ObjectFrameMargin(const OBJECTFRAMECONTEXT& context) {
   return Trunc(double(context.Scale) * 32 / 3000 + 1);
 }
 
+int ObjectFramePointsReach(const OBJECTFRAMECONTEXT& context, const FVSPR* desc) {
+  if (desc == nullptr || context.UserMap) return 0;
+  const int local = FvsprLocal(desc);
+  if (local != LOCAL_LINE && local != LOCAL_POLYGON) return 0;
+  const VIEPAR* par = KindParameters(context.Rsc, desc->Code, false);
+  if (par == nullptr || par->Function == PRIM_LIBRARY) return 0;
+  return ObjectFrameMargin(context) / 2 - 1;
+}
+
 void BuildPointFrame(const OBJECTFRAMECONTEXT& context, FVSPR* desc, const LONGMETRIC* metric) {
   if (desc == nullptr || !UsableMetric(metric)) return;
   const int local = FvsprLocal(desc);

@@ -36,6 +36,16 @@ double PaperToSheet(const OBJECTFRAMECONTEXT& context, double size);
 // truncate(scale * 32 / 3000 + 1).
 int ObjectFrameMargin(const OBJECTFRAMECONTEXT& context);
 
+// How far, at least, the frame stored for `desc` by the choice below
+// reaches beyond the object's points on every side (device units): for a
+// line or an area of a kind the classifier draws itself (no image
+// plug-in), on a map that is not a user map, half the margin less the
+// unit a float coordinate loses to truncation; 0 where the frame may lie
+// closer to the points (signs, texts, templates, images a plug-in
+// measures, kinds the classifier does not describe, a user map whose
+// margin follows a scale that may have changed since).
+int ObjectFramePointsReach(const OBJECTFRAMECONTEXT& context, const FVSPR* desc);
+
 // The whole choice: a kind drawn by an image plug-in asks the plug-in;
 // titles get the text frame, point and vector objects the sign frame,
 // everything else the point frame. Nothing without a descriptor or a

@@ -32,8 +32,10 @@ class TSheetFrameGrid {
   // it is not 0. The index is made or made again first when it must be
   // and the frame is small against the sheet. False when the walk must
   // answer: a small sheet, a chain that does not run as one line, `from`
-  // not in it, a frame spanning much of the sheet, no memory.
-  bool Meeting(TMapList& list, const FRAME& frame, LONG from, int direction, ANSWER* out);
+  // not in it, a frame spanning much of the sheet, no memory. `byPoints`:
+  // as TSheetFrameIndex::Meeting.
+  bool Meeting(TMapList& list, const FRAME& frame, LONG from, int direction, ANSWER* out,
+               bool byPoints);
 
   // Object n was appended with the descriptor `desc` (its links as
   // written); the header of `list` counts it.
@@ -68,12 +70,15 @@ class TSheetFrameGrid {
     int shift;
     int unit;
   };
-  // An object in a cell: its number and its frame from the cell's lowest
+  // An object in a cell: its number, with REACHES when its stored frame
+  // reaches reach_ past its points, and its frame from the cell's lowest
   // corner, in the level's units (lowest corner rounded down, highest up).
   struct ENTRY {
-    LONG n;
+    uint32_t n;
     uint8_t x1, y1, x2, y2;
+    LONG Number() const { return LONG(n & ~REACHES); }
   };
+  static constexpr uint32_t REACHES = 0x80000000u;
   static_assert(sizeof(ENTRY) == 8);
   // An object written since the grid was made: its number, run and frame.
   struct EXTRA {
@@ -96,17 +101,20 @@ class TSheetFrameGrid {
   // when no level of the grid takes it.
   int32_t CellOf(const SPAN& s, int* level, int64_t* column, int64_t* row) const;
   // The entry of a frame in the cell at `column` and `row` of a level.
-  ENTRY EntryOf(LONG n, const SPAN& s, const LEVEL& l, int64_t column, int64_t row) const;
+  ENTRY EntryOf(uint32_t n, const SPAN& s, const LEVEL& l, int64_t column, int64_t row) const;
   // The entry of a frame whose lowest corner lies x and y from its cell's
   // corner, in steps of 2^unit.
-  static ENTRY EntryAt(LONG n, int64_t x, int64_t y, int64_t width, int64_t height, int unit);
+  static ENTRY EntryAt(uint32_t n, int64_t x, int64_t y, int64_t width, int64_t height, int unit);
+  // Object n's number in an entry, REACHES added when its descriptor's
+  // frame reaches reach_ past its points.
+  uint32_t Marked(const TMapList& list, LONG n, const FVSPR& desc) const;
   // Puts object n of run `run` in the list beside the grid with its
   // frame; false when that list is full or no memory is left for it (the
   // index is then to forget itself).
   bool PutExtra(LONG n, int32_t run, const FRAME& frame);
   // The keys of the objects whose frames may meet `q`, ascending, into
   // keys_; false when the question costs more than the walk.
-  bool Gather(const SPAN& q);
+  bool Gather(const SPAN& q, bool byPoints);
   void Widen(const SPAN& s);
 
   bool made_ = false;    // made for the sheet below (perhaps not serving)
@@ -118,6 +126,7 @@ class TSheetFrameGrid {
   LONG last_ = 0;
   int64_t x0_ = 0, y0_ = 0;  // the grid's origin, sheet units
   int base_ = 0;             // frames up to 2^(base_ + k) units go to level k or below
+  LONG reach_ = 0;           // what the frames of entries with REACHES reach past their points
   SPAN extent_{1, 1, 0, 0};  // of every frame held (empty: x1 > x2)
   std::vector<LEVEL> levels_;
   std::vector<int32_t> places_;   // by number: run, NOT_IN_CHAIN or ExtraPlace
@@ -128,6 +137,7 @@ class TSheetFrameGrid {
   // or that the walk answers it (refused_).
   bool asked_ = false;
   bool refused_ = false;
+  bool byPoints_ = false;
   SPAN question_{};
   std::vector<int64_t> keys_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mapstore/maplist.h"
+#include "mapstore/objectframe.h"
 #include "mapstore/sheetframegrid.h"
 #include "mapstore/sheetview.h"
 #include "platform/fileio.h"
@@ -84,13 +85,14 @@ void TSheetFrameGrid::Forget() {
   count_ = first_ = last_ = 0;
   x0_ = y0_ = 0;
   base_ = 0;
+  reach_ = 0;
   extent_ = SPAN{1, 1, 0, 0};
   std::vector<LEVEL>().swap(levels_);
   std::vector<int32_t>().swap(places_);
   std::vector<int32_t>().swap(starts_);
   std::vector<ENTRY>().swap(entries_);
   std::vector<EXTRA>().swap(extras_);
-  asked_ = refused_ = false;
+  asked_ = refused_ = byPoints_ = false;
   std::vector<int64_t>().swap(keys_);
 }
 
@@ -151,7 +153,7 @@ int32_t TSheetFrameGrid::CellOf(const SPAN& s, int* level, int64_t* column,
   return l.first + int32_t(*row * l.columns + *column);
 }
 
-TSheetFrameGrid::ENTRY TSheetFrameGrid::EntryAt(LONG n, int64_t x, int64_t y, int64_t width,
+TSheetFrameGrid::ENTRY TSheetFrameGrid::EntryAt(uint32_t n, int64_t x, int64_t y, int64_t width,
                                                   int64_t height, int unit) {
   // The frame reaches less than two cells from the cell's corner: its
   // codes stay within a byte.
@@ -159,10 +161,34 @@ TSheetFrameGrid::ENTRY TSheetFrameGrid::EntryAt(LONG n, int64_t x, int64_t y, in
                uint8_t(CeilShift(y + height, unit))};
 }
 
-TSheetFrameGrid::ENTRY TSheetFrameGrid::EntryOf(LONG n, const SPAN& s, const LEVEL& l,
+TSheetFrameGrid::ENTRY TSheetFrameGrid::EntryOf(uint32_t n, const SPAN& s, const LEVEL& l,
                                                   int64_t column, int64_t row) const {
   const int64_t cx = x0_ + (column << l.shift), cy = y0_ + (row << l.shift);
   return EntryAt(n, s.x1 - cx, s.y1 - cy, s.x2 - s.x1, s.y2 - s.y1, l.unit);
+}
+
+namespace {
+
+// How far the frames of the sheet's lines and areas reach past their
+// points, and the context that tells which objects those are.
+OBJECTFRAMECONTEXT FrameContextOf(const TMapList& list) {
+  OBJECTFRAMECONTEXT context{};
+  context.UserMap = 1;  // no owner: no margin known
+  if (const TMapBase* owner = list.GetOwner())
+    SetObjectFrameContext(&context, &owner->Passport, owner->Classifier);
+  return context;
+}
+
+LONG PointsReachOf(const OBJECTFRAMECONTEXT& context) {
+  return context.UserMap ? 0 : std::max(0, ObjectFrameMargin(context) / 2 - 1);
+}
+
+}  // namespace
+
+uint32_t TSheetFrameGrid::Marked(const TMapList& list, LONG n, const FVSPR& desc) const {
+  if (reach_ <= 0) return uint32_t(n);
+  return ObjectFramePointsReach(FrameContextOf(list), &desc) >= reach_ ? uint32_t(n) | REACHES
+                                                                        : uint32_t(n);
 }
 
 void TSheetFrameGrid::Widen(const SPAN& s) {
@@ -253,11 +279,14 @@ bool TSheetFrameGrid::Make(TMapList& list) {
   first_ = list.Head.First;
   last_ = list.Head.Last;
   const size_t count = size_t(count_);
+  const OBJECTFRAMECONTEXT context = FrameContextOf(list);
+  reach_ = PointsReachOf(context);
   try {
     places_.assign(count + 1, NOT_IN_CHAIN);
     // The frames as the walk reads them, each with its corners in order,
     // by number, at the start of one block, and the bits of each one's
-    // size less one plus 1 (0: not in the chain). The entries are later
+    // size less one plus 1 (0: not in the chain), with kReaches when the
+    // frame reaches reach_ past the object's points. The entries are later
     // put in chunks of the same block from its end down, over the frames
     // already taken (Stage): the block is room enough for the most groups
     // of cells a grid can have.
@@ -290,11 +319,13 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     int32_t run = FIRST_RUN;
     int32_t* const places = places_.data();
     // An object's frame, corners in order, and its size.
+    constexpr uint8_t kReaches = 0x80;
     auto take = [&](size_t n, const FVSPR* d) {
       const FRAME f{std::min(d->X1, d->X2), std::min(d->Y1, d->Y2), std::max(d->X1, d->X2),
                     std::max(d->Y1, d->Y2)};
       std::memcpy(block + n * sizeof(FRAME), &f, sizeof f);
-      bits[n] = uint8_t(BitsOf(f) + 1);
+      const bool reaches = reach_ > 0 && ObjectFramePointsReach(context, d) >= reach_;
+      bits[n] = uint8_t(BitsOf(f) + 1) | (reaches ? kReaches : 0);
     };
     // Object n met next, linked back to `back`: false when the line breaks.
     auto step = [&](LONG n, DWORD back, int local) {
@@ -370,7 +401,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
       }
       FRAME f;
       std::memcpy(&f, block + m * sizeof(FRAME), sizeof f);
-      ++perBits[bits[m] - 1];
+      ++perBits[(bits[m] & ~kReaches) - 1];
       x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
       x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
     }
@@ -437,9 +468,10 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     starts_.assign(size_t(cells) + 1, 0);
     int32_t* const counts = starts_.data() + 1;
     for (size_t n = count; n >= 1; --n) {
-      const int b = bits[n];
+      const int b = bits[n] & ~kReaches;
       if (b == 0) continue;
       const LEVEL l = ruleOf[b - 1];
+      const uint32_t marked = (bits[n] & kReaches) != 0 ? uint32_t(n) | REACHES : uint32_t(n);
       FRAME f;
       std::memcpy(&f, block + n * sizeof(FRAME), sizeof f);
       const int64_t ox = int64_t(f.X1) - gx, oy = int64_t(f.Y1) - gy;
@@ -454,7 +486,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
       }
       // Made in place: a copy made first and moved there would be read
       // back before the processor has stored its parts.
-      new (next[g]) STAGED{EntryAt(LONG(n), ox - (column << l.shift), oy - (row << l.shift),
+      new (next[g]) STAGED{EntryAt(marked, ox - (column << l.shift), oy - (row << l.shift),
                                    int64_t(f.X2) - f.X1, int64_t(f.Y2) - f.Y1, l.unit),
                            uint32_t(size_t(cell) % kGroupCells)};
       next[g] += sizeof(STAGED);
@@ -496,7 +528,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
   }
 }
 
-bool TSheetFrameGrid::Gather(const SPAN& question) {
+bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
   keys_.clear();
   // Nothing held lies there: the sheet is passed over.
   if (!Meet(question, extent_)) return true;
@@ -516,6 +548,12 @@ bool TSheetFrameGrid::Gather(const SPAN& question) {
   int64_t budget = int64_t(count_) + 256;
   const ENTRY* const entries = entries_.data();
   const int32_t* const places = places_.data();
+  // Asked by points, an entry marked REACHES meets the question only when
+  // its frame less reach_ on every side does: its frame meets the
+  // question drawn in by reach_ (an empty one where the question is
+  // narrower than twice that, whose test still holds), the question as
+  // asked, not as the extent clips it.
+  const int64_t in = byPoints ? reach_ : 0;
   for (const LEVEL& l : levels_) {
     if (l.columns == 0) continue;
     // An object of this level that meets the frame has its lowest corner
@@ -534,21 +572,30 @@ bool TSheetFrameGrid::Gather(const SPAN& question) {
       const int64_t cy = y0_ + (r << l.shift);
       const int ay = int(std::clamp<int64_t>(FloorShift(q.y2 - cy, l.unit), -1, 255));
       const int by = int(std::clamp<int64_t>(CeilShift(q.y1 - cy, l.unit), 0, 256));
+      const int iay = int(std::clamp<int64_t>(FloorShift(question.y2 - in - cy, l.unit), -1, 255));
+      const int iby = int(std::clamp<int64_t>(CeilShift(question.y1 + in - cy, l.unit), 0, 256));
       for (int64_t c = c1; c <= c2; ++c) {
         const int64_t cx = x0_ + (c << l.shift);
         const int ax = int(std::clamp<int64_t>(FloorShift(q.x2 - cx, l.unit), -1, 255));
         const int bx = int(std::clamp<int64_t>(CeilShift(q.x1 - cx, l.unit), 0, 256));
+        const int iax = int(std::clamp<int64_t>(FloorShift(question.x2 - in - cx, l.unit), -1, 255));
+        const int ibx = int(std::clamp<int64_t>(CeilShift(question.x1 + in - cx, l.unit), 0, 256));
         const int32_t cell = l.first + int32_t(r * l.columns + c);
         const int32_t begin = starts_[size_t(cell)], end = starts_[size_t(cell) + 1];
         budget -= end - begin;
         if (budget < 0) return false;
         for (int32_t k = begin; k < end; ++k) {
           const ENTRY& e = entries[k];
-          if (e.x1 > ax || e.x2 < bx || e.y1 > ay || e.y2 < by) continue;
+          if ((e.n & REACHES) != 0) {
+            if (e.x1 > iax || e.x2 < ibx || e.y1 > iay || e.y2 < iby) continue;
+          } else if (e.x1 > ax || e.x2 < bx || e.y1 > ay || e.y2 < by) {
+            continue;
+          }
           // An object written since into the list beside the grid is
           // asked there.
-          const int32_t run = places[e.n];
-          if (run >= 0) keys_.push_back(int64_t(run) << 32 | e.n);
+          const LONG n = e.Number();
+          const int32_t run = places[n];
+          if (run >= 0) keys_.push_back(int64_t(run) << 32 | n);
         }
       }
     }
@@ -562,7 +609,7 @@ bool TSheetFrameGrid::Gather(const SPAN& question) {
 }
 
 bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int direction,
-                               ANSWER* out) {
+                               ANSWER* out, bool byPoints) {
   *out = ANSWER{};
   if (list.Head.Count < TSheetFrameIndex::MinObjects()) {
     if (made_) Forget();
@@ -589,13 +636,13 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     if (place == NOT_IN_CHAIN) return false;
     run = RunOf(place);
   }
-  if (!asked_ || q.x1 != question_.x1 || q.y1 != question_.y1 || q.x2 != question_.x2 ||
-      q.y2 != question_.y2) {
+  if (!asked_ || byPoints != byPoints_ || q.x1 != question_.x1 || q.y1 != question_.y1 ||
+      q.x2 != question_.x2 || q.y2 != question_.y2) {
     asked_ = false;
     bool gathered;
     g_gridQuestions.fetch_add(1, std::memory_order_relaxed);
     try {
-      gathered = Gather(q);
+      gathered = Gather(q, byPoints);
     } catch (const std::bad_alloc&) {
       std::vector<int64_t>().swap(keys_);
       return false;
@@ -606,6 +653,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     if (!gathered) keys_.clear();
     asked_ = true;
     refused_ = !gathered;
+    byPoints_ = byPoints;
     question_ = q;
   }
   if (refused_) return false;
@@ -688,8 +736,8 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
   const int32_t cell = CellOf(s, &level, &column, &row);
   if (cell >= 0) {
     for (int32_t k = starts_[size_t(cell)]; k < starts_[size_t(cell) + 1]; ++k) {
-      if (entries_[size_t(k)].n != n) continue;
-      entries_[size_t(k)] = EntryOf(n, s, levels_[size_t(level)], column, row);
+      if (entries_[size_t(k)].Number() != n) continue;
+      entries_[size_t(k)] = EntryOf(Marked(list, n, desc), s, levels_[size_t(level)], column, row);
       Widen(s);
       return;
     }
@@ -700,14 +748,14 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
 TSheetFrameIndex::~TSheetFrameIndex() { delete grid_; }
 
 bool TSheetFrameIndex::Meeting(TMapList& list, const FRAME& frame, LONG from, int direction,
-                               ANSWER* out) {
+                               ANSWER* out, bool byPoints) {
   if (grid_ == nullptr) {
     *out = ANSWER{};
     if (list.Head.Count < MinObjects()) return false;
     grid_ = new (std::nothrow) TSheetFrameGrid;
     if (grid_ == nullptr) return false;
   }
-  return grid_->Meeting(list, frame, from, direction, out);
+  return grid_->Meeting(list, frame, from, direction, out, byPoints);
 }
 
 void TSheetFrameIndex::Appended(const TMapList& list, LONG n, const FVSPR& desc) {

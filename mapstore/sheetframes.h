@@ -92,8 +92,13 @@ class TSheetFrameIndex {
   // it is not 0. The index is made or made again first when it must be
   // and the frame is small against the sheet. False when the walk must
   // answer: a small sheet, a chain that does not run as one line, `from`
-  // not in it, a frame spanning much of the sheet, no memory.
-  bool Meeting(TMapList& list, const FRAME& frame, LONG from, int direction, ANSWER* out);
+  // not in it, a frame spanning much of the sheet, no memory. A question
+  // that tests the objects by their points alone (an area select, not a
+  // click on what is drawn) asks `byPoints`: the frame a line or an area
+  // stores reaches a known margin past its points, and is met only less
+  // that margin.
+  bool Meeting(TMapList& list, const FRAME& frame, LONG from, int direction, ANSWER* out,
+               bool byPoints = false);
 
   // Object n was appended with the descriptor `desc` (its links as
   // written); the header of `list` counts it.

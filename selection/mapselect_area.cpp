@@ -734,8 +734,18 @@ bool TMapSelect::AreaCandidates(TMapList& list, LONG from, int direction,
   // A unit more on every side for the roundings of the two ways.
   auto low = [](double v) { return LONG(std::clamp(std::floor(v) - 1.0, -2147483648.0, 2147483647.0)); };
   auto high = [](double v) { return LONG(std::clamp(std::ceil(v) + 1.0, -2147483648.0, 2147483647.0)); };
-  const FRAME frame{low(a.X1), low(a.Y1), high(a.X2), high(a.Y2)};
-  return list.FrameIndex.Meeting(list, frame, from, direction, out);
+  FRAME frame{low(a.X1), low(a.Y1), high(a.X2), high(a.Y2)};
+  if (Map->IsRealPlace()) return list.FrameIndex.Meeting(list, frame, from, direction, out);
+  // The tests take a line or an area by its points (AreaTestFramed): the
+  // index may then meet the frames such objects store less the margin
+  // they are widened by, asked with the reach of every test round the
+  // area's points.
+  const double slack = AreaSlack(int(AreaRelation));
+  const DOUBLEPOINT o = SheetOrigin();
+  const DFRAME& b = AreaBox;
+  frame = FRAME{std::min(frame.X1, low(b.X1 - slack - o.X)), std::min(frame.Y1, low(b.Y1 - slack - o.Y)),
+                std::max(frame.X2, high(b.X2 + slack - o.X)), std::max(frame.Y2, high(b.Y2 + slack - o.Y))};
+  return list.FrameIndex.Meeting(list, frame, from, direction, out, true);
 }
 
 bool TMapSelect::SheetBeyondArea(int sheet) const {

@@ -340,6 +340,64 @@ TEST_F(AreaThroughTheIndex, ObjectsFoundAreThoseOfTheWalk) {
   }
 }
 
+// A line or an area is met by its points, not by the margin its stored
+// frame is widened by for what is drawn: small areas on and just beyond
+// the extreme points of lines and areas find what the walk finds, and
+// small areas at random name fewer objects to read than the stored
+// frames meet, among them every object the walk finds there.
+TEST_F(AreaThroughTheIndex, LinesAndAreasAreMetByTheirPoints) {
+  NewObject road, lake;
+  road.contour = seltest::OnGround({{2000, 3000}, {2300, 3100}, {2400, 3400}});
+  lake.local = LOCAL_POLYGON, lake.code = seltest::KIND_LAKE;
+  lake.contour = seltest::OnGround({{5000, 1000}, {5200, 1000}, {5200, 1300}, {5000, 1300}, {5000, 1000}});
+  ASSERT_GT(m.Append(1, road), 0);
+  ASSERT_GT(m.Append(1, lake), 0);
+  // The extreme points, each with the way out of the object's frame there.
+  const struct {
+    double x, y, out;
+  } tips[] = {{2400, 3400, 1}, {2000, 3000, -1}, {5200, 1300, 1}, {5000, 1000, -1}};
+  for (const auto& [x, y, out] : tips) {
+    for (const double beyond : {0.0, 0.5, 1.0, 2.0, 5.0, 20.0}) {
+      const double from = out > 0 ? beyond : -beyond - 3;
+      const objtest::Points box = Box(x + from, y + from, 3, 3);
+      for (const int relation : {1, 0}) {
+        const std::string where = std::to_string(x) + "," + std::to_string(y) + " beyond " +
+                                  std::to_string(beyond) + " relation " + std::to_string(relation);
+        const Answer walk = Ask(box, relation, 0, 0, false);
+        const Answer index = Ask(box, relation, 0, 0, true);
+        EXPECT_EQ(walk.forward, index.forward) << where;
+        EXPECT_EQ(walk.sample, index.sample) << where;
+        EXPECT_TRUE(beyond > 0.0 || !walk.forward.empty()) << where;
+      }
+    }
+  }
+  // Small questions at random on sheet 1, by points and by stored frames.
+  TSheetFrameIndex::SetMinObjects(100);
+  ASSERT_EQ(1, m.map.OpenList(1));
+  TMapList& list = m.map.List;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> at(seltest::kGround, seltest::kGround + side);
+  int64_t named = 0, stored = 0;
+  for (int k = 0; k < 200; ++k) {
+    const LONG x = LONG(at(random)), y = LONG(at(random));
+    const FRAME q{x, y, x + 10, y + 10};
+    TSheetFrameIndex::ANSWER a;
+    ASSERT_TRUE(list.FrameIndex.Meeting(list, q, 0, 1, &a, false));
+    std::set<LONG> loose;
+    for (int32_t i = 0; i < a.Count; ++i) loose.insert(a.At(i));
+    ASSERT_TRUE(list.FrameIndex.Meeting(list, q, 0, 1, &a, true));
+    std::set<LONG> tight;
+    for (int32_t i = 0; i < a.Count; ++i) tight.insert(a.At(i));
+    EXPECT_TRUE(std::includes(loose.begin(), loose.end(), tight.begin(), tight.end()));
+    named += int64_t(tight.size()), stored += int64_t(loose.size());
+    for (const int n : Ask(Box(x - seltest::kGround, y - seltest::kGround, 10, 10), 0, 0, 0, false).forward)
+      EXPECT_TRUE(n / 100000 != 1 || tight.count(n % 100000) == 1) << n << " at " << x << "," << y;
+    TSheetFrameIndex::SetMinObjects(100);
+    ASSERT_EQ(1, m.map.OpenList(1));
+  }
+  EXPECT_LT(named, stored) << named << " named against " << stored;
+}
+
 // An area over much of a sheet's objects, sought object by object after a
 // small one made the index: the grid, which leaves such a question to the
 // walk, is asked it once, not again for each object found.
