@@ -14,9 +14,7 @@
 #include "mapstore/maplist.h"
 #include "mapstore/objectframe.h"
 #include "mapstore/sheetframegrid.h"
-#include "mapstore/sheetview.h"
 #include "platform/fileio.h"
-#include "platform/pagecache.h"
 #include "platform/system.h"
 #include "platform/vfs.h"
 
@@ -259,13 +257,13 @@ MAKESCRATCH& MakeScratch() {
 }
 
 // Descriptors `first` to `first + count - 1` of a descriptor file into
-// `out`: through the process's page cache where sheet files are read by
-// calls, so that the descriptors the questions then read are there.
+// `out`, by one call: not through the process's page cache, whose pages
+// the questions' own reads (a few descriptors and records each) use far
+// better than a copy of every descriptor of each sheet made.
 bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
   const int64_t at = int64_t(first) * SHEET_RECORD_SIZE;
   const int64_t bytes = int64_t(count) * SHEET_RECORD_SIZE;
-  if (SheetViewsUsed()) return plat::ReadExactAt(file, at, out, DWORD(bytes));
-  return plat::ReadThroughPageCache(file, at, out, bytes) == bytes;
+  return plat::ReadExactAt(file, at, out, DWORD(bytes));
 }
 
 }  // namespace
