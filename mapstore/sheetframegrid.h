@@ -6,14 +6,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "mapstore/sheetfile.h"
 #include "mapstore/sheetframes.h"
+#include "platform/memory.h"
 #include "platform/win_types.h"
 #include "types/polydata.h"
 
 class TMapList;
+
+// Memory for the grid's arrays, which a making writes whole at once: had
+// with its pages in place (plat::AllocPagesReady, zero-filled), and its
+// elements left as that memory holds them where no value is given, not
+// cleared again. Throws std::bad_alloc without memory.
+template <typename T>
+struct GRIDMEMORY {
+  using value_type = T;
+  GRIDMEMORY() = default;
+  template <typename U>
+  GRIDMEMORY(const GRIDMEMORY<U>&) noexcept {}
+  T* allocate(size_t n) {
+    void* p = n <= SIZE_MAX / sizeof(T) ? plat::AllocPagesReady(n * sizeof(T)) : nullptr;
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { plat::FreePages(p); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <typename U>
+  bool operator==(const GRIDMEMORY<U>&) const noexcept {
+    return true;
+  }
+};
+template <typename T>
+using GRIDARRAY = std::vector<T, GRIDMEMORY<T>>;
 
 class TSheetFrameGrid {
  public:
@@ -129,9 +164,9 @@ class TSheetFrameGrid {
   LONG reach_ = 0;           // what the frames of entries with REACHES reach past their points
   SPAN extent_{1, 1, 0, 0};  // of every frame held (empty: x1 > x2)
   std::vector<LEVEL> levels_;
-  std::vector<int32_t> places_;   // by number: run, NOT_IN_CHAIN or ExtraPlace
-  std::vector<int32_t> starts_;   // by cell: first entry, and one past the last cell's
-  std::vector<ENTRY> entries_;    // cell by cell
+  GRIDARRAY<int32_t> places_;   // by number: run, NOT_IN_CHAIN or ExtraPlace
+  GRIDARRAY<int32_t> starts_;   // by cell: first entry, and one past the last cell's
+  GRIDARRAY<ENTRY> entries_;    // cell by cell
   std::vector<EXTRA> extras_;
   // The last question's answer, ascending, while nothing changed since;
   // or that the walk answers it (refused_).

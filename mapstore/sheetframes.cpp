@@ -86,9 +86,9 @@ void TSheetFrameGrid::Forget() {
   reach_ = 0;
   extent_ = SPAN{1, 1, 0, 0};
   std::vector<LEVEL>().swap(levels_);
-  std::vector<int32_t>().swap(places_);
-  std::vector<int32_t>().swap(starts_);
-  std::vector<ENTRY>().swap(entries_);
+  GRIDARRAY<int32_t>().swap(places_);
+  GRIDARRAY<int32_t>().swap(starts_);
+  GRIDARRAY<ENTRY>().swap(entries_);
   std::vector<EXTRA>().swap(extras_);
   asked_ = refused_ = byPoints_ = false;
   std::vector<int64_t>().swap(keys_);
@@ -318,12 +318,25 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     int32_t* const places = places_.data();
     // An object's frame, corners in order, and its size.
     constexpr uint8_t kReaches = 0x80;
+    // Whether a line's or area's frame reaches reach_ past its points, by
+    // its kind, the last answers kept (the kinds of a sheet are few).
+    struct KINDREACH {
+      int32_t key = -1;  // local type and kind
+      bool reaches = false;
+    } kinds[256];
+    auto reaches = [&](const FVSPR* d) {
+      const int local = FvsprLocal(d);
+      if (reach_ <= 0 || (local != LOCAL_LINE && local != LOCAL_POLYGON)) return false;
+      const int32_t key = int32_t(d->Code) << 4 | local;
+      KINDREACH& k = kinds[(d->Code ^ d->Code >> 8) & 0xFF];
+      if (k.key != key) k = KINDREACH{key, ObjectFramePointsReach(context, d) >= reach_};
+      return k.reaches;
+    };
     auto take = [&](size_t n, const FVSPR* d) {
       const FRAME f{std::min(d->X1, d->X2), std::min(d->Y1, d->Y2), std::max(d->X1, d->X2),
                     std::max(d->Y1, d->Y2)};
       std::memcpy(block + n * sizeof(FRAME), &f, sizeof f);
-      const bool reaches = reach_ > 0 && ObjectFramePointsReach(context, d) >= reach_;
-      bits[n] = uint8_t(BitsOf(f) + 1) | (reaches ? kReaches : 0);
+      bits[n] = uint8_t(BitsOf(f) + 1) | (reaches(d) ? kReaches : 0);
     };
     // Object n met next, linked back to `back`: false when the line breaks.
     auto step = [&](LONG n, DWORD back, int local) {
@@ -383,7 +396,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     }
     // The walk backwards starts where this one ended.
     if (!line || more || prev != list.Head.Last || run == INT32_MAX) {
-      std::vector<int32_t>().swap(places_);
+      GRIDARRAY<int32_t>().swap(places_);
       return false;
     }
     // The sizes and the extent of the objects met; the others are in no

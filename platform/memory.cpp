@@ -30,8 +30,13 @@ namespace plat {
 namespace {
 
 // Blocks of at least this size are mapped from the system, which hands out
-// zero pages lazily; smaller ones come from the heap.
+// zero pages lazily; smaller ones come from the heap. A block made ready
+// is mapped, its pages put in place in one go, from a smaller size on: a
+// page the heap hands out fresh costs a fault at its first write, which
+// on a virtual machine costs about twice what the system takes to put it
+// in place with the others.
 constexpr SIZE_T kMapThreshold = 1 << 20;
+constexpr SIZE_T kReadyMapThreshold = SIZE_T(64) << 10;
 // Heap blocks of at least this size come from its zeroing allocation: the
 // heap takes fresh pages from the system for them, which are zero already
 // and stay untouched until used, and clears only memory it hands out again.
@@ -122,7 +127,7 @@ void* Allocate(SIZE_T size, bool ready) {
   }
   void* p = nullptr;
   uint8_t shift = 0;
-  bool mapped = size >= kMapThreshold;
+  bool mapped = size >= (ready ? kReadyMapThreshold : kMapThreshold);
   if (mapped && ready && size >= kLargePage) {
     p = MapLarge((size + kPage - 1) & ~(kPage - 1));
   } else if (mapped) {
