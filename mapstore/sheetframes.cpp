@@ -14,7 +14,9 @@
 #include "mapstore/maplist.h"
 #include "mapstore/objectframe.h"
 #include "mapstore/sheetframegrid.h"
+#include "mapstore/sheetview.h"
 #include "platform/fileio.h"
+#include "platform/pagecache.h"
 #include "platform/system.h"
 #include "platform/vfs.h"
 
@@ -619,6 +621,38 @@ bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
   return true;
 }
 
+namespace {
+
+// The pages the objects a select names are read from next, read ahead
+// together where the sheet's files are read through the process's page
+// cache: their descriptors, then the metric and semantics records the
+// descriptors name (a select tests each object by its metric and reads
+// the objects found whole). Each set costs one entry to the kernel where
+// the file system batches reads, not a read call a page. What is read
+// ahead is only a guess at what the reads will ask, kept under the
+// signal it was read under as every page is: it never decides what they
+// get.
+void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys) {
+  constexpr size_t kMost = 128;
+  if (keys.size() < 2 || SheetViewsUsed()) return;
+  const size_t count = std::min(keys.size(), kMost);
+  int64_t at[kMost], data[kMost], semn[kMost];
+  for (size_t k = 0; k < count; ++k) at[k] = int64_t(uint32_t(keys[k])) * SHEET_RECORD_SIZE;
+  if (!plat::ReadPagesAhead(descriptors, at, int32_t(count))) return;
+  int32_t d = 0, m = 0;
+  for (size_t k = 0; k < count; ++k) {
+    FVSPR desc;
+    if (plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) != int64_t(sizeof(desc)))
+      continue;
+    if (desc.DataOffset != 0) data[d++] = int64_t(desc.DataOffset);
+    if (desc.SemnOffset != 0) semn[m++] = int64_t(desc.SemnOffset);
+  }
+  if (d > 1) plat::ReadPagesAhead(list.Files[SHEET_DAT], data, d);
+  if (m > 1) plat::ReadPagesAhead(list.Files[SHEET_SEM], semn, m);
+}
+
+}  // namespace
+
 bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int direction,
                                ANSWER* out, bool byPoints) {
   *out = ANSWER{};
@@ -666,6 +700,8 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     refused_ = !gathered;
     byPoints_ = byPoints;
     question_ = q;
+    // A select reads every object named; a click stops at the first hit.
+    if (byPoints) ReadAheadFor(list, file_, keys_);
   }
   if (refused_) return false;
   // Those after `from` in the walk's direction.

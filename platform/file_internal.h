@@ -60,6 +60,17 @@ inline DWORD IoRead(VfsFile& f, uint64_t offset, void* buffer, DWORD size, DWORD
   Vfs* filter = g_fileFilter.load(std::memory_order_acquire);
   return filter ? filter->Read(f, offset, buffer, size, done) : f.Read(offset, buffer, size, done);
 }
+// Several reads at once; through the filter one by one, so that it sees
+// each.
+inline void IoReadMany(VfsFile& f, VfsRead* reads, int count) {
+  Vfs* filter = g_fileFilter.load(std::memory_order_acquire);
+  if (filter == nullptr) return f.ReadMany(reads, count);
+  for (int i = 0; i < count; ++i) {
+    VfsRead& r = reads[i];
+    r.done = 0;
+    r.error = filter->Read(f, r.offset, r.buffer, r.size, &r.done);
+  }
+}
 inline DWORD IoWrite(VfsFile& f, uint64_t offset, const void* buffer, DWORD size, DWORD* done) {
   Vfs* filter = g_fileFilter.load(std::memory_order_acquire);
   return filter ? filter->Write(f, offset, buffer, size, done)

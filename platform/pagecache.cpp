@@ -23,6 +23,8 @@ constexpr int64_t kLargestCached = 0x10000;
 // The pool's memory is had this many pages at a time.
 constexpr int32_t kChunkPages = 64;
 constexpr int64_t kDefaultBytes = int64_t(8) << 20;
+// The most pages one ReadPagesAhead reads.
+constexpr int32_t kAheadPages = 128;
 // A page's key: the cache's number of its file above, the page's number
 // in the file below.
 constexpr int kFileShift = 40;
@@ -395,6 +397,55 @@ int64_t ReadThroughPageCache(HANDLE handle, int64_t offset, void* buffer, int64_
   }
   file->position = uint64_t(offset + done);
   return done;
+}
+
+bool ReadPagesAhead(HANDLE handle, const int64_t* offsets, int32_t count) {
+  if (offsets == nullptr || count <= 0) return false;
+  const std::shared_ptr<detail::FileObject> file = detail::FindFile(handle);
+  if (!file || !file->canRead) return false;
+  CACHE& cache = Cache();
+  const uint64_t signal =
+      file->pageSignal != nullptr ? file->pageSignal(file->pageContext, file->pageTag) : 0;
+  if (signal == 0) return false;
+  std::lock_guard<std::mutex> guard(cache.Lock);
+  const int32_t f = cache.MostSlots() > 0 && cache.Ready() ? cache.Attach(*file) : -1;
+  if (f < 0) return false;
+  if (cache.Files[size_t(f)].Signal != signal) {
+    cache.DropFile(f);
+    cache.Files[size_t(f)].Signal = signal;
+  }
+  // The pages not held, each once, into slots of their own: a slot the
+  // clock takes again for a later page of the same call is not read twice.
+  const size_t most = size_t(std::min<int32_t>(kAheadPages, cache.MostSlots() / 4));
+  VfsRead reads[kAheadPages];
+  int32_t slots[kAheadPages];
+  size_t n = 0;
+  for (int32_t i = 0; i < count && n < most; ++i) {
+    if (offsets[i] < 0) continue;
+    const uint64_t page = uint64_t(offsets[i]) >> kPageShift;
+    if (cache.Find(f, page) >= 0) continue;
+    const int32_t s = cache.Place(f, page);
+    if (s < 0) break;
+    reads[n] = VfsRead{page << kPageShift, cache.Page(s), DWORD(kPage), 0, 0};
+    slots[n++] = s;
+  }
+  size_t kept = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const SLOT& slot = cache.Slots[size_t(slots[k])];
+    if (slot.Key != CACHE::Key(f, reads[k].offset >> kPageShift) || slot.Gen == 0) continue;
+    reads[kept] = reads[k], slots[kept++] = slots[k];
+  }
+  if (kept == 0) return true;
+  detail::IoReadMany(*file->io, reads, int(kept));
+  for (size_t k = 0; k < kept; ++k) {
+    if (reads[k].error != ERROR_SUCCESS || reads[k].done == 0) {
+      cache.Release(slots[k]);
+      continue;
+    }
+    cache.Slots[size_t(slots[k])].Held = int32_t(reads[k].done);
+    ++cache.Counts.Misses;
+  }
+  return true;
 }
 
 int64_t PageCacheBytes() {

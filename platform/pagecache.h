@@ -52,6 +52,16 @@ BOOL SetPageSignal(HANDLE file, PageSignalFn signal, void* context, int32_t tag)
 // handle's position ends after them.
 int64_t ReadThroughPageCache(HANDLE file, int64_t offset, void* buffer, int64_t size);
 
+// Reads into the cache, together (one entry to the kernel where the file
+// system can batch reads), the pages holding the bytes at `offsets` of
+// `file` that it does not hold yet, under the signal its handle names: a
+// question about to read many records scattered over a file asks for them
+// first. At most a quarter of the pool, and 128 pages, a call; the pages
+// past that are left to the reads. True when the cache serves the file
+// now (the signal not 0), so that reads through it then cost no call for
+// the pages read ahead; false, nothing read, otherwise.
+bool ReadPagesAhead(HANDLE file, const int64_t* offsets, int32_t count);
+
 // The most bytes of pages the cache keeps, for the whole process; 0 keeps
 // none. Setting it empties the cache.
 int64_t PageCacheBytes();

@@ -18,6 +18,14 @@ std::atomic<Vfs*> g_vfs{nullptr};  // null: the system's
 
 }  // namespace
 
+void VfsFile::ReadMany(VfsRead* reads, int count) {
+  for (int i = 0; i < count; ++i) {
+    VfsRead& r = reads[i];
+    r.done = 0;
+    r.error = Read(r.offset, r.buffer, r.size, &r.done);
+  }
+}
+
 DWORD Vfs::Read(VfsFile& file, uint64_t offset, void* buffer, DWORD size, DWORD* done) {
   return file.Read(offset, buffer, size, done);
 }

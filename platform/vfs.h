@@ -100,6 +100,17 @@ class VfsMapping {
   virtual void Release() {}
 };
 
+// One read of several made at once (VfsFile::ReadMany): `size` bytes at
+// `offset` into `buffer`; `done` gets the bytes read and `error` the
+// outcome, as Read gives them.
+struct VfsRead {
+  uint64_t offset;
+  void* buffer;
+  DWORD size;
+  DWORD done;
+  DWORD error;
+};
+
 // An open file. Destroying it closes it, dropping its locks and its claims
 // on the share modes. It reads and writes whatever the access it was opened
 // with: the handle layer checks access.
@@ -109,6 +120,11 @@ class VfsFile {
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file
   // (`*done` gets the count, 0 at or past the end).
   virtual DWORD Read(uint64_t offset, void* buffer, DWORD size, DWORD* done) = 0;
+  // Several reads, each as Read makes it: a file system that can hand them
+  // to the system in one call does so (reads scattered over a file then
+  // cost one entry to the kernel, not one each); the others read them in
+  // turn.
+  virtual void ReadMany(VfsRead* reads, int count);
   // Writes `size` bytes at `offset`, growing the file (zeros between) as
   // needed; `*done` gets the bytes that went out. A disk that fills up
   // part-way gives ERROR_DISK_FULL with `*done` short.

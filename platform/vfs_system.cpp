@@ -3,12 +3,14 @@
 // between processes as they would on Windows.
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,7 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/systemcalls.h"
@@ -205,6 +209,148 @@ using detail::NameError;
 
 DWORD LastErrno() { return ErrorFromErrno(errno); }
 
+// Reads handed to the kernel together, in one entry a batch (an io_uring
+// of the process, made at the first batch): reads scattered over a file
+// cost a fraction of a read call each. Where the system makes none (an old
+// kernel, a sandbox that forbids it) every batch is read by calls. A
+// process made by fork makes its own: the ring's memory is shared with
+// the parent's.
+class READRING {
+ public:
+  // Makes the reads of descriptor fd, each entry's `done` and `error` as
+  // the kernel gave them (an error as the negative errno in `error`'s
+  // place: ERROR_READ_FAULT); false, none made, without a ring.
+  bool Read(int fd, VfsRead* reads, int count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (failed_) return false;
+    if (ring_ >= 0 && pid_ != getpid()) Let();
+    if (ring_ < 0 && !Make()) return false;
+    for (int at = 0; at < count;) {
+      const unsigned n = std::min(unsigned(count - at), entries_);
+      const unsigned tail = *sqTail_;
+      for (unsigned i = 0; i < n; ++i) {
+        const unsigned slot = (tail + i) & *sqMask_;
+        io_uring_sqe& e = sqes_[slot];
+        std::memset(&e, 0, sizeof(e));
+        const VfsRead& r = reads[at + int(i)];
+        e.opcode = IORING_OP_READ;
+        e.fd = fd;
+        e.addr = uint64_t(reinterpret_cast<uintptr_t>(r.buffer));
+        e.len = r.size;
+        e.off = r.offset;
+        e.user_data = uint64_t(at) + i;
+        sqArray_[slot] = slot;
+      }
+      __atomic_store_n(sqTail_, tail + n, __ATOMIC_RELEASE);
+      unsigned submitted = 0, completed = 0;
+      while (completed < n) {
+        const intptr_t entered = syscall(__NR_io_uring_enter, ring_, n - submitted, n - completed,
+                                     IORING_ENTER_GETEVENTS, nullptr, 0);
+        if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY) {
+          // Nothing of this batch went to the kernel: read by calls from
+          // here on. Otherwise the reads given are awaited (their buffers
+          // are the caller's) as the kernel completes them.
+          if (submitted == 0 && completed == 0) {
+            Let();
+            failed_ = true;
+            for (int k = at; k < count; ++k) reads[k].error = ERROR_READ_FAULT, reads[k].done = 0;
+            return true;
+          }
+          struct timespec pause = {0, 100000};
+          nanosleep(&pause, nullptr);
+        } else if (entered > 0) {
+          submitted += unsigned(entered);
+        }
+        unsigned head = *cqHead_;
+        const unsigned ready = __atomic_load_n(cqTail_, __ATOMIC_ACQUIRE);
+        for (; head != ready; ++head) {
+          const io_uring_cqe& c = cqes_[head & *cqMask_];
+          VfsRead& r = reads[size_t(c.user_data)];
+          r.done = c.res >= 0 ? DWORD(c.res) : 0;
+          r.error = c.res >= 0 ? ERROR_SUCCESS : ERROR_READ_FAULT;
+          ++completed;
+        }
+        __atomic_store_n(cqHead_, head, __ATOMIC_RELEASE);
+      }
+      at += int(n);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr unsigned kEntries = 128;
+
+  bool Make() {
+    io_uring_params p;
+    std::memset(&p, 0, sizeof(p));
+    const intptr_t fd = syscall(__NR_io_uring_setup, kEntries, &p);
+    if (fd < 0) {
+      failed_ = true;
+      return false;
+    }
+    ring_ = int(fd);
+    pid_ = getpid();
+    fcntl(ring_, F_SETFD, FD_CLOEXEC);
+    sqBytes_ = p.sq_off.array + p.sq_entries * sizeof(unsigned);
+    cqBytes_ = p.cq_off.cqes + p.cq_entries * sizeof(io_uring_cqe);
+    const bool single = (p.features & IORING_FEAT_SINGLE_MMAP) != 0;
+    if (single) sqBytes_ = cqBytes_ = std::max(sqBytes_, cqBytes_);
+    auto map = [&](size_t bytes, off_t what) -> char* {
+      void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring_, what);
+      return m == MAP_FAILED ? nullptr : static_cast<char*>(m);
+    };
+    sq_ = map(sqBytes_, IORING_OFF_SQ_RING);
+    cq_ = single ? sq_ : map(cqBytes_, IORING_OFF_CQ_RING);
+    sqeBytes_ = p.sq_entries * sizeof(io_uring_sqe);
+    char* sqes = map(sqeBytes_, IORING_OFF_SQES);
+    sqes_ = reinterpret_cast<io_uring_sqe*>(sqes);
+    if (sq_ == nullptr || cq_ == nullptr || sqes == nullptr || p.cq_entries < p.sq_entries) {
+      Let();
+      failed_ = true;
+      return false;
+    }
+    entries_ = std::min(p.sq_entries, kEntries);
+    sqTail_ = reinterpret_cast<unsigned*>(sq_ + p.sq_off.tail);
+    sqMask_ = reinterpret_cast<unsigned*>(sq_ + p.sq_off.ring_mask);
+    sqArray_ = reinterpret_cast<unsigned*>(sq_ + p.sq_off.array);
+    cqHead_ = reinterpret_cast<unsigned*>(cq_ + p.cq_off.head);
+    cqTail_ = reinterpret_cast<unsigned*>(cq_ + p.cq_off.tail);
+    cqMask_ = reinterpret_cast<unsigned*>(cq_ + p.cq_off.ring_mask);
+    cqes_ = reinterpret_cast<io_uring_cqe*>(cq_ + p.cq_off.cqes);
+    return true;
+  }
+  // Lets go of the ring (a parent's, in a child made by fork: this
+  // process's mappings and descriptor only).
+  void Let() {
+    if (sqes_ != nullptr) munmap(sqes_, sqeBytes_);
+    if (cq_ != nullptr && cq_ != sq_) munmap(cq_, cqBytes_);
+    if (sq_ != nullptr) munmap(sq_, sqBytes_);
+    if (ring_ >= 0) close(ring_);
+    sq_ = cq_ = nullptr;
+    sqes_ = nullptr;
+    ring_ = -1;
+  }
+
+  std::mutex lock_;
+  int ring_ = -1;
+  bool failed_ = false;
+  pid_t pid_ = 0;
+  unsigned entries_ = 0;
+  char* sq_ = nullptr;
+  char* cq_ = nullptr;
+  size_t sqBytes_ = 0, cqBytes_ = 0, sqeBytes_ = 0;
+  io_uring_sqe* sqes_ = nullptr;
+  unsigned *sqTail_ = nullptr, *sqMask_ = nullptr, *sqArray_ = nullptr;
+  unsigned *cqHead_ = nullptr, *cqTail_ = nullptr, *cqMask_ = nullptr;
+  io_uring_cqe* cqes_ = nullptr;
+};
+
+// Never destroyed: files closed while the process ends still find it.
+READRING& ReadRing() {
+  static READRING* ring = new READRING;
+  return *ring;
+}
+
 // The most bytes one read or write of the kernel moves.
 constexpr size_t kMostReadAtOnce = 0x7FFFF000;
 
@@ -386,6 +532,21 @@ class SystemFile final : public VfsFile {
   int fd() const { return fd_; }
   bool readable() const { return readable_; }
   bool writable() const { return writable_; }
+
+  void ReadMany(VfsRead* reads, int count) override {
+    if (count < 2 || !ReadRing().Read(fd_, reads, count)) return VfsFile::ReadMany(reads, count);
+    detail::Counted(detail::CALL_READ);
+    // A read the kernel failed or left short is made again by calls, which
+    // tell the file's end or the error as Read does.
+    for (int i = 0; i < count; ++i) {
+      VfsRead& r = reads[i];
+      if (r.error == ERROR_SUCCESS && r.done == r.size) continue;
+      const DWORD had = r.error == ERROR_SUCCESS ? r.done : 0;
+      DWORD more = 0;
+      r.error = Read(r.offset + had, static_cast<char*>(r.buffer) + had, r.size - had, &more);
+      r.done = had + more;
+    }
+  }
 
   DWORD Read(uint64_t offset, void* buffer, DWORD size, DWORD* done) override {
     *done = 0;

@@ -4,10 +4,12 @@
 // the pages of a file go with the last handle that read it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,52 @@ TEST_F(PageCacheTest, TheLastHandleClosedTakesTheFilesPages) {
   dir.Write("f", fresh);
   HANDLE c = OpenSignalled();
   ExpectRead(c, 0, 100, fresh);
+}
+
+// Pages read ahead together (the file's last, short page and pages past
+// its end among them) are then served as the file holds them at no call,
+// in this process and in a child made by fork (which must not share the
+// parent's way of batching); under a moved signal they go, and signal 0
+// reads nothing ahead.
+TEST_F(PageCacheTest, PagesReadAheadAreServedAsTheFileHoldsThem) {
+  plat::SetPageCacheBytes(64 * 4096);
+  HANDLE h = OpenSignalled();
+  auto check = [&](const std::string& expected) {
+    const int64_t offsets[] = {3 * 4096 + 5, 7 * 4096, 7 * 4096 + 100, 12 * 4096, 40 * 4096 + 1,
+                               45 * 4096, -1, 20 * 4096 + 4095};
+    if (!plat::ReadPagesAhead(h, offsets, int32_t(std::size(offsets)))) return false;
+    const uint64_t reads = plat::SystemCalls().read;
+    for (const int64_t page : {3, 7, 12, 20}) ExpectRead(h, page * 4096, 4096, expected);
+    ExpectRead(h, 40 * 4096, 123, expected);
+    return plat::SystemCalls().read == reads;
+  };
+  EXPECT_TRUE(check(bytes_));
+
+  const pid_t child = fork();
+  if (child == 0) {
+    ++signal;  // pages of its own, read ahead by the child
+    _exit(check(bytes_) && !::testing::Test::HasFailure() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(check(bytes_));  // and the parent's batches still serve
+
+  std::string changed = bytes_;
+  std::memset(changed.data() + 7 * 4096, 'x', 4096);
+  const int fd = ::open((dir / "f").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(4096, ::pwrite(fd, changed.data() + 7 * 4096, 4096, 7 * 4096));
+  ::close(fd);
+  ++signal;
+  EXPECT_TRUE(check(changed));
+
+  signal = 0;
+  const plat::PAGECACHECOUNTS before = plat::PageCacheCounts();
+  const int64_t one = 4096;
+  EXPECT_FALSE(plat::ReadPagesAhead(h, &one, 1));
+  EXPECT_FALSE(plat::ReadPagesAhead(Open(), &one, 1));  // no signal named
+  EXPECT_EQ(before.Misses, plat::PageCacheCounts().Misses);
 }
 
 // A handle without a signal, a bound of 0 and a read past the largest
