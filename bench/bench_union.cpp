@@ -952,30 +952,47 @@ void OursTips(benchmark::State& state) {
   });
 }
 
+// GEOS's side of a cut beside ours (TimeOurs): `make` gives GEOS's result
+// each round, measured by `measure` (its area or length) as ours was. The
+// same measure within `tolerance` (and, with `sameCount`, as many pieces)
+// or the run fails with `differ`; then the goals.
+template <typename Make>
+void TimeGeosBeside(benchmark::State& state, GEOSContextHandle_t h, const CutRuns& runs,
+                    const char* what,
+                    int (*measure)(GEOSContextHandle_t, const GEOSGeometry*, double*),
+                    double tolerance, bool sameCount, const char* differ, int largeGoal,
+                    double lead, Make make) {
+  const int n = static_cast<int>(state.range(0));
+  double value = 0;
+  int parts = 0;
+  const double geos = benchsupport::SecondsPerIteration(state, [&] {
+    GEOSGeometry* r = make();
+    value = 0;
+    measure(h, r, &value);
+    parts = GEOSGetNumGeometries_r(h, r);
+    GEOSGeom_destroy_r(h, r);
+  });
+  state.counters[what] = value;
+  state.counters["parts"] = parts;
+  const double ours = runs.seconds.count(n) ? runs.seconds.at(n) : 0.0;
+  const double ratio = ours > 0.0 ? geos / ours : 0.0;
+  state.counters["geos_over_ours"] = ratio;
+  const bool same = runs.area.count(n) && std::fabs(runs.area.at(n) - value) <= tolerance * value &&
+                    (!sameCount || (runs.parts.count(n) && runs.parts.at(n) == parts));
+  if (!same)
+    state.SkipWithError(differ);
+  else
+    CheckGoals(state, runs.seconds, n, ratio, largeGoal, lead, kManyFirstSize);
+}
+
 void GeosTips(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* box = Polygon(h, Tips(n).box);
   GEOSGeometry* comb = Polygon(h, Tips(n).comb);
-  double area = 0;
-  int parts = 0;
-  const double geos = benchsupport::SecondsPerIteration(state, [&] {
-    GEOSGeometry* r = GEOSIntersection_r(h, box, comb);
-    area = 0;
-    GEOSArea_r(h, r, &area);
-    parts = GEOSGetNumGeometries_r(h, r);
-    GEOSGeom_destroy_r(h, r);
-  });
-  state.counters["area"] = area;
-  state.counters["parts"] = parts;
-  const double ours = gTips.seconds.count(n) ? gTips.seconds.at(n) : 0.0;
-  const double ratio = ours > 0.0 ? geos / ours : 0.0;
-  state.counters["geos_over_ours"] = ratio;
-  if (!gTips.parts.count(n) || gTips.parts.at(n) != parts ||
-      std::fabs(gTips.area.at(n) - area) > 1e-6 * area)
-    state.SkipWithError("the intersections differ");
-  else CheckGoals(state, gTips.seconds, n, ratio, n >= kLargeGoalSize ? n : kLargeGoalSize, kTipsLead,
-                  kManyFirstSize);
+  TimeGeosBeside(state, h, gTips, "area", GEOSArea_r, 1e-6, true, "the intersections differ",
+                 n >= kLargeGoalSize ? n : kLargeGoalSize, kTipsLead,
+                 [&] { return GEOSIntersection_r(h, box, comb); });
   GEOSGeom_destroy_r(h, box);
   GEOSGeom_destroy_r(h, comb);
   GEOS_finish_r(h);
@@ -992,30 +1009,13 @@ void OursRungs(benchmark::State& state) {
 }
 
 void GeosRungs(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const RungPair& p = Rungs(n);
+  const RungPair& p = Rungs(static_cast<int>(state.range(0)));
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* area = Polygon(h, Area{p.area});
   GEOSGeometry* contour = GEOSBoundary_r(h, area);
   GEOSGeometry* line = LineString(h, p.line);
-  double length = 0;
-  int parts = 0;
-  const double geos = benchsupport::SecondsPerIteration(state, [&] {
-    GEOSGeometry* r = GEOSDifference_r(h, contour, line);
-    length = 0;
-    GEOSLength_r(h, r, &length);
-    parts = GEOSGetNumGeometries_r(h, r);
-    GEOSGeom_destroy_r(h, r);
-  });
-  state.counters["length"] = length;
-  state.counters["parts"] = parts;
-  const double ours = gRungs.seconds.count(n) ? gRungs.seconds.at(n) : 0.0;
-  const double ratio = ours > 0.0 ? geos / ours : 0.0;
-  state.counters["geos_over_ours"] = ratio;
-  if (!gRungs.parts.count(n) || gRungs.parts.at(n) != parts ||
-      std::fabs(gRungs.area.at(n) - length) > 1e-6 * length)
-    state.SkipWithError("the cuts' pieces differ");
-  else CheckGoals(state, gRungs.seconds, n, ratio, kLargeGoalSize, 1.0, kManyFirstSize);
+  TimeGeosBeside(state, h, gRungs, "length", GEOSLength_r, 1e-6, true, "the cuts' pieces differ",
+                 kLargeGoalSize, 1.0, [&] { return GEOSDifference_r(h, contour, line); });
   for (GEOSGeometry* g : {area, contour, line}) GEOSGeom_destroy_r(h, g);
   GEOS_finish_r(h);
 }
@@ -1039,28 +1039,13 @@ void OursLineRungs(benchmark::State& state) {
 }
 
 void GeosLineRungs(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const RungPair& p = Rungs(n);
+  const RungPair& p = Rungs(static_cast<int>(state.range(0)));
   GEOSContextHandle_t h = GEOS_init_r();
   GEOSGeometry* area = Polygon(h, Area{p.area});
   GEOSGeometry* line = LineString(h, p.line);
-  double length = 0;
-  int parts = 0;
-  const double geos = benchsupport::SecondsPerIteration(state, [&] {
-    GEOSGeometry* r = GEOSIntersection_r(h, area, line);
-    length = 0;
-    GEOSLength_r(h, r, &length);
-    parts = GEOSGetNumGeometries_r(h, r);
-    GEOSGeom_destroy_r(h, r);
-  });
-  state.counters["length"] = length;
-  state.counters["parts"] = parts;
-  const double ours = gLineRungs.seconds.count(n) ? gLineRungs.seconds.at(n) : 0.0;
-  const double ratio = ours > 0.0 ? geos / ours : 0.0;
-  state.counters["geos_over_ours"] = ratio;
-  if (!gLineRungs.area.count(n) || std::fabs(gLineRungs.area.at(n) - length) > 1e-4 * length)
-    state.SkipWithError("the cuts' lengths differ");
-  else CheckGoals(state, gLineRungs.seconds, n, ratio, kLargeGoalSize, 1.0, kManyFirstSize);
+  TimeGeosBeside(state, h, gLineRungs, "length", GEOSLength_r, 1e-4, false,
+                 "the cuts' lengths differ", kLargeGoalSize, 1.0,
+                 [&] { return GEOSIntersection_r(h, area, line); });
   GEOSGeom_destroy_r(h, area);
   GEOSGeom_destroy_r(h, line);
   GEOS_finish_r(h);
