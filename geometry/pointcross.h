@@ -360,21 +360,18 @@ class MAPCLASS TPointCross {
   // walk of the array: while the crossings are classified, their points
   // stay.
   void IndexCrossPoints(bool on);
-  struct CrossPointsIndexed {
-    explicit CrossPointsIndexed(TPointCross* w) : worker(w) { w->IndexCrossPoints(true); }
-    ~CrossPointsIndexed() { worker->IndexCrossPoints(false); }
-    CrossPointsIndexed(const CrossPointsIndexed&) = delete;
-    CrossPointsIndexed& operator=(const CrossPointsIndexed&) = delete;
+  // One of the two above turned on for as long as it lives, however the
+  // work ends.
+  template <void (TPointCross::*Turn)(bool)>
+  struct WhileOn {
+    explicit WhileOn(TPointCross* w) : worker(w) { (w->*Turn)(true); }
+    ~WhileOn() { (worker->*Turn)(false); }
+    WhileOn(const WhileOn&) = delete;
+    WhileOn& operator=(const WhileOn&) = delete;
     TPointCross* worker;
   };
-  // Tracks the starts for as long as it lives, however the traces end.
-  struct StartTracking {
-    explicit StartTracking(TPointCross* w) : worker(w) { w->TrackStarts(true); }
-    ~StartTracking() { worker->TrackStarts(false); }
-    StartTracking(const StartTracking&) = delete;
-    StartTracking& operator=(const StartTracking&) = delete;
-    TPointCross* worker;
-  };
+  using CrossPointsIndexed = WhileOn<&TPointCross::IndexCrossPoints>;
+  using StartTracking = WhileOn<&TPointCross::TrackStarts>;
   // The next piece traced ahead into the result buffer: 1, 0 when none is
   // left (or it cannot be loaded).
   int NextTraced(int text);
