@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/file_internal.h"
+#include "platform/memory.h"
 #include "platform/system.h"
 
 namespace plat {
@@ -20,8 +21,11 @@ constexpr int kPageShift = 12;
 constexpr int64_t kPage = int64_t(1) << kPageShift;
 // Reads longer than this go by call whole.
 constexpr int64_t kLargestCached = 0x10000;
-// The pool's memory is had this many pages at a time.
-constexpr int32_t kChunkPages = 64;
+// The pool's memory is had this many pages at a time: a large page of the
+// system where it has them, put in place whole. Its first touch then costs
+// a fifth of a microsecond a page of 4 KB, where each small page's costs
+// several read calls on a virtual machine.
+constexpr int32_t kChunkPages = 512;
 constexpr int64_t kDefaultBytes = int64_t(8) << 20;
 // The most pages one ReadPagesAhead reads.
 constexpr int32_t kAheadPages = 128;
@@ -73,7 +77,7 @@ struct CACHE {
   std::mutex Lock;
   int64_t Limit = kDefaultBytes;
   std::vector<SLOT> Slots;
-  std::vector<std::unique_ptr<char[]>> Chunks;
+  std::vector<char*> Chunks;  // blocks of plat::AllocPagesReady
   std::vector<ENTRY> Table;  // open addressing by key, linear probing
   size_t Mask = 0;
   size_t Hand = 0;
@@ -88,7 +92,7 @@ struct CACHE {
 
   int32_t MostSlots() const { return int32_t(std::min<int64_t>(Limit / kPage, INT32_MAX / 2)); }
   char* Page(int32_t s) const {
-    return Chunks[size_t(s / kChunkPages)].get() + int64_t(s % kChunkPages) * kPage;
+    return Chunks[size_t(s / kChunkPages)] + int64_t(s % kChunkPages) * kPage;
   }
   size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 24) & Mask; }
   static uint64_t Key(int32_t file, uint64_t page) { return uint64_t(file) << kFileShift | page; }
@@ -194,12 +198,15 @@ struct CACHE {
       const int32_t s = int32_t(Slots.size());
       bool room = s % kChunkPages != 0;
       if (!room) {
-        std::unique_ptr<char[]> chunk(new (std::nothrow) char[size_t(kChunkPages * kPage)]);
+        // The last chunk only as large as the bound leaves room for.
+        const int64_t pages = std::min<int64_t>(kChunkPages, MostSlots() - s);
+        char* chunk = static_cast<char*>(AllocPagesReady(SIZE_T(pages * kPage)));
         if (chunk != nullptr) {
           try {
-            Chunks.push_back(std::move(chunk));
+            Chunks.push_back(chunk);
             room = true;
           } catch (const std::bad_alloc&) {
+            FreePages(chunk);
           }
         }
       }
@@ -461,7 +468,8 @@ void EmptyPageCache() {
     if (cache.Files[f].Used) cache.DropFile(int32_t(f));
   // The files stay, with the handles that name them; the memory goes.
   std::vector<SLOT>().swap(cache.Slots);
-  std::vector<std::unique_ptr<char[]>>().swap(cache.Chunks);
+  for (char* chunk : cache.Chunks) FreePages(chunk);
+  std::vector<char*>().swap(cache.Chunks);
   std::vector<ENTRY>().swap(cache.Table);
   std::vector<int32_t>().swap(cache.FreeSlots);
   cache.Scratch.reset();
