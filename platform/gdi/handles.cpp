@@ -169,7 +169,6 @@ struct Stock {
     font->request.lfHeight = 16;
     font->request.lfWeight = FW_BOLD;
     strcpy(font->request.lfFaceName, "System");
-    font->font = text::OpenFont(font->request);
     palette = MakeStock<Palette>(DEFAULT_PALETTE);
     static const BYTE kSys[20][3] = {
         {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
@@ -190,6 +189,15 @@ Stock& GetStock() {
 Pen* StockPen(int index) { return GetStock().pens[index - WHITE_PEN]; }
 Brush* StockBrush(int index) { return GetStock().brushes[index]; }
 FontObject* StockFont() { return GetStock().font; }
+
+const text::Font* FontOf(const FontObject* font) {
+  FontObject* stock = GetStock().font;
+  if (font == stock) {
+    static std::once_flag realised;
+    std::call_once(realised, [stock] { stock->font = text::OpenFont(stock->request); });
+  }
+  return font->font.get();
+}
 Palette* StockPalette() { return GetStock().palette; }
 Bitmap* StockBitmap() { return GetStock().bitmap; }
 

@@ -126,6 +126,10 @@ std::vector<Dc*> LiveContexts();
 Pen* StockPen(int index);
 Brush* StockBrush(int index);
 FontObject* StockFont();
+// The realised font of a font object. The stock font is realised at its
+// first use: finding its face may index every installed font, which a
+// process that draws no text should not pay for.
+const text::Font* FontOf(const FontObject* font);
 Palette* StockPalette();
 // The stand-in bitmap of a memory context with none of its own.
 Bitmap* StockBitmap();

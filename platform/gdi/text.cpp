@@ -13,8 +13,7 @@ using namespace plat::gdi;
 namespace {
 
 const text::Font* FontOf(const Dc* dc) {
-  const FontObject* f = dc->font ? dc->font : StockFont();
-  return f->font.get();
+  return gdi::FontOf(dc->font ? dc->font : StockFont());
 }
 
 struct SpanPainter {
