@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/text/font_internal.h"
 #include "platform/text/font_source.h"
 
@@ -47,9 +48,17 @@ int RoundToInt(double v) {
   return static_cast<int>(std::floor(v + 0.5));
 }
 
-// The bytes of a font file, shared by every font realised from it.
+// The bytes of a font file, shared by every font realised from it. They
+// are read into memory that comes with its pages in place: a font file is
+// read whole at once, and a page put in place with the others costs less
+// than its first touch by the read (on a virtual machine, about a third).
 struct FileBytes {
-  std::vector<FT_Byte> data;
+  FT_Byte* data = nullptr;
+  size_t size = 0;
+  FileBytes() = default;
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  ~FileBytes() { FreePages(data); }
 };
 
 std::shared_ptr<FileBytes> LoadFileBytes(const std::string& path) {
@@ -64,9 +73,11 @@ std::shared_ptr<FileBytes> LoadFileBytes(const std::string& path) {
   std::streamoff size = in.tellg();
   if (size <= 0 || size > (std::streamoff(1) << 30)) return nullptr;
   auto bytes = std::make_shared<FileBytes>();
-  bytes->data.resize(static_cast<size_t>(size));
+  bytes->data = static_cast<FT_Byte*>(AllocPagesReady(static_cast<SIZE_T>(size)));
+  if (bytes->data == nullptr) return nullptr;
+  bytes->size = static_cast<size_t>(size);
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes->data.data()), size)) return nullptr;
+  if (!in.read(reinterpret_cast<char*>(bytes->data), size)) return nullptr;
   slot = bytes;
   return bytes;
 }
@@ -195,7 +206,7 @@ FT_Face OpenFace(const std::shared_ptr<FileBytes>& bytes, int index) {
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes->data.data(), static_cast<FT_Long>(bytes->data.size()),
+  if (FT_New_Memory_Face(lib, bytes->data, static_cast<FT_Long>(bytes->size),
                          index, &face) != 0)
     return nullptr;
   if (!FT_IS_SCALABLE(face)) {
