@@ -81,9 +81,9 @@ LOGFONTA FontRequest(const MapFontSlot& s) {
   return lf;
 }
 
-bool RowIsBlank(const MapFontInkContext& c, int row) {
+// Whether the first `pixels` pixels of a row hold no ink.
+bool RowIsBlank(const MapFontInkContext& c, int row, int pixels) {
   const BYTE* p = c.bits + static_cast<intptr_t>(c.height - 1 - row) * c.rowBytes;
-  const int pixels = c.rowBytes / 4;
   for (int x = 0; x < pixels; ++x) {
     DWORD v;
     std::memcpy(&v, p + 4 * x, 4);
@@ -103,10 +103,18 @@ void MeasureInk(MapFontSlot& s, const LOGFONTA& request) {
   HFONT font = plat::CreateFontIndirectA(&request);
   if (font == nullptr) return;
 
+  // The digits are drawn from x = 0: their widths and an overhang of a
+  // cell either side hold all their ink, so only those columns are
+  // cleared and looked at (the bitmap is as wide as the display).
+  int64_t digits = 0;
+  for (int ch = '0'; ch <= '9'; ++ch) digits += std::max<LONG>(0, s.Widths[ch]);
+  const int whole = c.rowBytes / 4;
+  const int pixels =
+      digits > 0 ? int(std::min<int64_t>(whole, digits + 2 * MAPFONT_BASE_HEIGHT)) : whole;
   const int top = c.topMargin;
   for (int r = 0; r < top + MAPFONT_BASE_HEIGHT; ++r)
     std::memset(c.bits + static_cast<intptr_t>(c.height - 1 - r) * c.rowBytes, 0,
-                static_cast<size_t>(c.rowBytes));
+                static_cast<size_t>(pixels) * 4);
 
   HGDIOBJ old = plat::SelectObject(c.dc, font);
   const COLORREF oldColor = plat::SetTextColor(c.dc, 0x00FFFFFF);
@@ -121,10 +129,10 @@ void MeasureInk(MapFontSlot& s, const LOGFONTA& request) {
   plat::DeleteObject(font);
 
   int above = 0;
-  while (above < MAPFONT_BASE_HEIGHT && RowIsBlank(c, top + above)) ++above;
+  while (above < MAPFONT_BASE_HEIGHT && RowIsBlank(c, top + above, pixels)) ++above;
   if (above == MAPFONT_BASE_HEIGHT) return;  // no ink at all
   int below = 0;
-  while (RowIsBlank(c, top + MAPFONT_BASE_HEIGHT - 1 - below)) ++below;
+  while (RowIsBlank(c, top + MAPFONT_BASE_HEIGHT - 1 - below, pixels)) ++below;
   const int height = MAPFONT_BASE_HEIGHT - (below + 1) - (above + 1);
   if (height > 0) s.CharHeight = static_cast<BYTE>(height);
 }
