@@ -87,6 +87,27 @@ TEST_F(PageCacheTest, ServesTheFilesBytesWithinItsBound) {
   EXPECT_EQ(hits + 1, plat::PageCacheCounts().Hits);
 }
 
+// A pool of more than one large page and a little (the last piece of its
+// memory shorter) serves every page it keeps as the file holds it.
+TEST_F(PageCacheTest, APoolOfSeveralPiecesServesEachPage) {
+  constexpr int64_t kMost = (512 + 5) * 4096;
+  plat::SetPageCacheBytes(kMost);
+  std::string large(700 * 4096, '\0');
+  std::mt19937 random(13);
+  for (char& c : large) c = char(random());
+  dir.Write("g", large);
+  HANDLE h = plat::CreateFileA((dir / "g").c_str(), GENERIC_READ, 3, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  open_.push_back(h);
+  ASSERT_TRUE(plat::SetPageSignal(h, &SignalOf, &signal, 0));
+  for (int round = 0; round < 2; ++round)
+    for (int64_t page = 0; page < 700; page += 1 + round) {
+      ASSERT_NO_FATAL_FAILURE(ExpectRead(h, page * 4096 + 7, 4000, large));
+      ASSERT_LE(plat::PageCacheCounts().Bytes, kMost);
+    }
+  EXPECT_GT(plat::PageCacheCounts().Hits, 0u);
+}
+
 // A change the cache did not see (another program's) is served stale only
 // while the signal stands; a new signal drops the file's pages. Signal 0
 // keeps nothing: every read is a call.
