@@ -647,11 +647,17 @@ void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<in
     if (desc.DataOffset != 0) data[d++] = int64_t(desc.DataOffset);
     if (desc.SemnOffset != 0) semn[m++] = int64_t(desc.SemnOffset);
   }
-  if (d > 1) plat::ReadPagesAhead(list.Files[SHEET_DAT], data, d);
-  if (m > 1) plat::ReadPagesAhead(list.Files[SHEET_SEM], semn, m);
+  ReadSheetRecordsAhead(list, data, d, semn, m);
 }
 
 }  // namespace
+
+void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
+                           const int64_t* semn, int32_t m) {
+  if (SheetViewsUsed()) return;
+  if (d > 1) plat::ReadPagesAhead(list.Files[SHEET_DAT], data, d);
+  if (m > 1) plat::ReadPagesAhead(list.Files[SHEET_SEM], semn, m);
+}
 
 bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int direction,
                                ANSWER* out, bool byPoints) {

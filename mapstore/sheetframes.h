@@ -53,6 +53,15 @@
 class TMapList;
 class TSheetFrameGrid;
 
+// Reads into the process's page cache, ahead and together (one entry to
+// the kernel where the system batches reads), the pages of the metric
+// records at the `d` offsets `data` and of the semantics records at the
+// `m` offsets `semn` of `list`'s open sheet, as a question about to read
+// them does (plat::ReadPagesAhead); nothing where views serve the sheet's
+// files.
+void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
+                           const int64_t* semn, int32_t m);
+
 class TSheetFrameIndex {
  public:
   TSheetFrameIndex() = default;

@@ -198,6 +198,9 @@ int TObjectSeek::SeekObjectInMap(int n, MAPOBJDESC* place, TMapSelect* select, i
       if (list.ObjectDesc(int(place->Object)) == nullptr) return 0;
       d = step > 0 ? list.NextHead() : list.PrevHead();
     } else {
+      // A select by area reads the records its tests will need ahead,
+      // together, before the walk tests the objects one by one.
+      if (own == nullptr) select->ReadWalkAhead(list);
       d = step > 0 ? list.GetFirstHead() : list.GetLastHead();
     }
     // What the walk meets of a small sheet's objects is kept for the

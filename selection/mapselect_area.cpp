@@ -748,6 +748,37 @@ bool TMapSelect::AreaCandidates(TMapList& list, LONG from, int direction,
   return list.FrameIndex.Meeting(list, frame, from, direction, out, true);
 }
 
+void TMapSelect::ReadWalkAhead(TMapList& list) {
+  constexpr int kMost = 128;      // records of each file read ahead
+  constexpr int kLargest = 2048;  // objects of a sheet looked at for it
+  if (Map == nullptr || &list != &Map->List || !AreaSwitch || AreaInversion || AreaRelation > 2)
+    return;
+  const int count = list.Count();
+  if (count < 2 || count > kLargest) return;
+  const int relation = int(AreaRelation);
+  const DOUBLEPOINT origin = SheetOrigin();
+  int64_t data[kMost];
+  int32_t d = 0;
+  for (int o = 1; o <= count && d < kMost; ++o) {
+    const FVSPR* desc = list.ObjectDesc(o);
+    if (desc == nullptr) break;
+    if (FvsprIsDeleted(desc) || desc->DataOffset == 0) continue;
+    FVSPR copy = *desc;
+    if (!AreaCheckByFrame(TObjectDesc(&copy), &origin)) continue;
+    // Points an earlier test learnt beyond the area's reach turn the
+    // object away without its record (AreaCheck).
+    if (SHEETPOINTS* known = Map->HeldSheetPoints(list.Number()))
+      if (const FRAME* f = known->PointsOf(o, copy.DataOffset)) {
+        const DFRAME reach{f->X1 + origin.X, f->Y1 + origin.Y, f->X2 + origin.X, f->Y2 + origin.Y};
+        if (BeyondArea(reach, relation)) continue;
+      }
+    data[d++] = int64_t(copy.DataOffset);
+  }
+  // The metric records alone: the tests turn most of these objects away,
+  // and only those found have their semantics read.
+  ReadSheetRecordsAhead(list, data, d, nullptr, 0);
+}
+
 bool TMapSelect::SheetBeyondArea(int sheet) const {
   if (Map == nullptr || !AreaSwitch || AreaInversion || AreaRelation > 2) return false;
   const DOUBLEPOINT* origin = Map->ViewPosition(sheet);
