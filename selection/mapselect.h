@@ -276,8 +276,8 @@ class MAPCLASS TMapSelect : public TSample {
   // start: reads ahead, together, the metric records of the objects whose
   // frames pass the pre-test and whose points, where an earlier test
   // learnt them, the area can reach (the first 128 such), as the index of
-  // frames does for the objects it names. Nothing without an area, with the area
-  // inversion on, or on a sheet of more than 2,048 objects.
+  // frames does for the objects it names. Nothing without an area, with
+  // the area inversion on, or on a sheet of more than 2,048 objects.
   void ReadWalkAhead(TMapList& list);
   // Whether sheet `sheet` of the context's map holds no object the area
   // lets pass: the area (not inverted) is set and the frame that holds

@@ -415,7 +415,8 @@ void MetaRecorder::Text(const Dc* dc, int x, int y, const char* s, int length,
   for (int i = 0; i < length; ++i) Put((uint16_t)text::ByteToUnicode(charset, (BYTE)s[i]));
   Pad();
   const text::Font* font = FontOf(f);
-  for (int i = 0; i < length; ++i) Put((DWORD)(font != nullptr ? text::CharWidth(*font, (BYTE)s[i]) : 0));
+  for (int i = 0; i < length; ++i)
+    Put((DWORD)(font != nullptr ? text::CharWidth(*font, (BYTE)s[i]) : 0));
   MC_END();
   Bound(dc, box.left, box.top, box.right, box.bottom);
 }
