@@ -1,5 +1,6 @@
 #include "mapstore/objectframe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -366,13 +367,17 @@ int ObjectFrameMargin(const OBJECTFRAMECONTEXT& context) {
   return Trunc(double(context.Scale) * 32 / 3000 + 1);
 }
 
+int ObjectFramePointsMargin(const OBJECTFRAMECONTEXT& context) {
+  return context.UserMap ? 0 : std::max(0, ObjectFrameMargin(context) / 2 - 1);
+}
+
 int ObjectFramePointsReach(const OBJECTFRAMECONTEXT& context, const FVSPR* desc) {
   if (desc == nullptr || context.UserMap) return 0;
   const int local = FvsprLocal(desc);
   if (local != LOCAL_LINE && local != LOCAL_POLYGON) return 0;
   const VIEPAR* par = KindParameters(context.Rsc, desc->Code, false);
   if (par == nullptr || par->Function == PRIM_LIBRARY) return 0;
-  return ObjectFrameMargin(context) / 2 - 1;
+  return ObjectFramePointsMargin(context);
 }
 
 void BuildPointFrame(const OBJECTFRAMECONTEXT& context, FVSPR* desc, const LONGMETRIC* metric) {

@@ -45,6 +45,9 @@ int ObjectFrameMargin(const OBJECTFRAMECONTEXT& context);
 // measures, kinds the classifier does not describe, a user map whose
 // margin follows a scale that may have changed since).
 int ObjectFramePointsReach(const OBJECTFRAMECONTEXT& context, const FVSPR* desc);
+// The reach above of the objects that have one, on the map of `context`:
+// 0 on a user map.
+int ObjectFramePointsMargin(const OBJECTFRAMECONTEXT& context);
 
 // The whole choice: a kind drawn by an image plug-in asks the plug-in;
 // titles get the text frame, point and vector objects the sign frame,

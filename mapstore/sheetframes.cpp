@@ -169,18 +169,14 @@ TSheetFrameGrid::ENTRY TSheetFrameGrid::EntryOf(uint32_t n, const SPAN& s, const
 
 namespace {
 
-// How far the frames of the sheet's lines and areas reach past their
-// points, and the context that tells which objects those are.
+// The context that tells which objects of the sheet have frames reaching
+// a known margin past their points, and how far.
 OBJECTFRAMECONTEXT FrameContextOf(const TMapList& list) {
   OBJECTFRAMECONTEXT context{};
   context.UserMap = 1;  // no owner: no margin known
   if (const TMapBase* owner = list.GetOwner())
     SetObjectFrameContext(&context, &owner->Passport, owner->Classifier);
   return context;
-}
-
-LONG PointsReachOf(const OBJECTFRAMECONTEXT& context) {
-  return context.UserMap ? 0 : std::max(0, ObjectFrameMargin(context) / 2 - 1);
 }
 
 }  // namespace
@@ -280,7 +276,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
   last_ = list.Head.Last;
   const size_t count = size_t(count_);
   const OBJECTFRAMECONTEXT context = FrameContextOf(list);
-  reach_ = PointsReachOf(context);
+  reach_ = ObjectFramePointsMargin(context);
   try {
     places_.assign(count + 1, NOT_IN_CHAIN);
     // The frames as the walk reads them, each with its corners in order,

@@ -242,22 +242,36 @@ class READRING {
         sqArray_[slot] = slot;
       }
       __atomic_store_n(sqTail_, tail + n, __ATOMIC_RELEASE);
-      unsigned submitted = 0, completed = 0;
-      while (completed < n) {
-        const intptr_t entered = syscall(__NR_io_uring_enter, ring_, n - submitted, n - completed,
-                                     IORING_ENTER_GETEVENTS, nullptr, 0);
-        if (entered < 0 && errno != EINTR && errno != EAGAIN && errno != EBUSY) {
-          // Nothing of this batch went to the kernel: read by calls from
-          // here on. Otherwise the reads given are awaited (their buffers
-          // are the caller's) as the kernel completes them.
-          if (submitted == 0 && completed == 0) {
+      // `awaited`: the entries of this batch the kernel has or will have.
+      unsigned submitted = 0, completed = 0, awaited = n;
+      while (completed < awaited) {
+        const intptr_t entered =
+            syscall(__NR_io_uring_enter, ring_, awaited - submitted, awaited - completed,
+                    IORING_ENTER_GETEVENTS, nullptr, 0);
+        if (entered < 0 && errno != EINTR) {
+          const bool busy = errno == EAGAIN || errno == EBUSY;
+          // Nothing of this batch went to the kernel and the ring cannot
+          // take it: read by calls from here on.
+          if (submitted == 0 && completed == 0 && !busy) {
             Let();
             failed_ = true;
             for (int k = at; k < count; ++k) reads[k].error = ERROR_READ_FAULT, reads[k].done = 0;
             return true;
           }
-          struct timespec pause = {0, 100000};
-          nanosleep(&pause, nullptr);
+          // The kernel takes no more of this batch now: the entries it has
+          // not taken are taken back (only a call of this thread, under
+          // the lock, takes them: the ring has no polling thread) and are
+          // read by calls; those it took are awaited, their buffers being
+          // the caller's, and complete whatever the calls answer.
+          if (submitted < awaited) {
+            for (unsigned i = submitted; i < awaited; ++i)
+              reads[at + int(i)].error = ERROR_READ_FAULT, reads[at + int(i)].done = 0;
+            __atomic_store_n(sqTail_, tail + submitted, __ATOMIC_RELEASE);
+            awaited = submitted;
+          } else if (completed < awaited) {
+            struct timespec pause = {0, 100000};
+            nanosleep(&pause, nullptr);
+          }
         } else if (entered > 0) {
           submitted += unsigned(entered);
         }

@@ -418,6 +418,11 @@ class MAPCLASS TMapSelect : public TSample {
   // The frame of an object's points (map units) lies so far from the area
   // that no test of the relation can pass it.
   bool BeyondArea(const DFRAME& frame, int relation) const;
+  // Whether an earlier test of the open sheet (its origin given) learnt
+  // that the points of object `number`, its metric at `dataOffset`, lie
+  // beyond the area for `relation`; false when it learnt nothing of them.
+  bool LearntBeyondArea(const SHEETPOINTS& known, LONG number, DWORD dataOffset,
+                        const DOUBLEPOINT& origin, int relation) const;
   // How far beyond the area's frame (map units) a frame may reach and
   // still not be beyond it.
   double AreaSlack(int relation) const;

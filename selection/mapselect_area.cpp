@@ -767,16 +767,22 @@ void TMapSelect::ReadWalkAhead(TMapList& list) {
     if (!AreaCheckByFrame(TObjectDesc(&copy), &origin)) continue;
     // Points an earlier test learnt beyond the area's reach turn the
     // object away without its record (AreaCheck).
-    if (SHEETPOINTS* known = Map->HeldSheetPoints(list.Number()))
-      if (const FRAME* f = known->PointsOf(o, copy.DataOffset)) {
-        const DFRAME reach{f->X1 + origin.X, f->Y1 + origin.Y, f->X2 + origin.X, f->Y2 + origin.Y};
-        if (BeyondArea(reach, relation)) continue;
-      }
+    const SHEETPOINTS* known = Map->HeldSheetPoints(list.Number());
+    if (known != nullptr && LearntBeyondArea(*known, o, copy.DataOffset, origin, relation))
+      continue;
     data[d++] = int64_t(copy.DataOffset);
   }
   // The metric records alone: the tests turn most of these objects away,
   // and only those found have their semantics read.
   ReadSheetRecordsAhead(list, data, d, nullptr, 0);
+}
+
+bool TMapSelect::LearntBeyondArea(const SHEETPOINTS& known, LONG number, DWORD dataOffset,
+                                  const DOUBLEPOINT& origin, int relation) const {
+  const FRAME* f = known.PointsOf(number, dataOffset);
+  if (f == nullptr) return false;
+  const DFRAME reach{f->X1 + origin.X, f->Y1 + origin.Y, f->X2 + origin.X, f->Y2 + origin.Y};
+  return BeyondArea(reach, relation);
 }
 
 bool TMapSelect::SheetBeyondArea(int sheet) const {
@@ -926,12 +932,8 @@ int TMapSelect::AreaCheck(TObjectDesc desc) {
   SHEETPOINTS* known = !AreaInversion && relation <= 2 && d->DataOffset != 0
                            ? Map->HeldSheetPoints(Map->List.Number())
                            : nullptr;
-  if (known != nullptr) {
-    if (const FRAME* f = known->PointsOf(number, d->DataOffset)) {
-      const DFRAME reach{f->X1 + origin.X, f->Y1 + origin.Y, f->X2 + origin.X, f->Y2 + origin.Y};
-      if (BeyondArea(reach, relation)) return 0;
-    }
-  }
+  if (known != nullptr && LearntBeyondArea(*known, number, d->DataOffset, origin, relation))
+    return 0;
   TDataEdit edit;
   edit.Init();
   ONEPOINTMETRIC centre;
