@@ -88,7 +88,22 @@ struct Block {
   SIZE_T size;
   bool mapped;
   uint8_t shift;  // of a zeroed heap block: bytes from what the heap gave
+  SIZE_T capacity = 0;  // of a heap block cleared here: the bytes the heap gave
 };
+
+// Heap blocks of these sizes that are let go are kept (a few) for the next
+// blocks asked of about their size: the heap gives the top of its memory
+// back to the system when a block there is freed, and the next block then
+// costs a fault a page at its first write, which on a virtual machine is
+// several times clearing the whole block again. An object read and let go
+// per question (a search's object) takes one such block each time.
+// They are had at one size, so that any kept block serves any of them
+// (untouched, the bytes past a block's own cost no memory).
+constexpr SIZE_T kKeptLeast = SIZE_T(64) << 10;
+constexpr SIZE_T kKeptCapacity = SIZE_T(124) << 10;
+// None where the heap is watched: a block given again would pass by the
+// watch on memory used after it was let go.
+constexpr int kKeptMost = MC_HEAP_WATCHED ? 0 : 4;
 
 // Blocks by disguised address: the key is the address plus a constant that
 // takes it out of the address space, so that the leak checker of the test
@@ -97,9 +112,27 @@ struct Block {
 // still finds its block.
 constexpr uintptr_t kDisguise = uintptr_t(1) << 62;
 
+struct KEPT {
+  void* at;
+  SIZE_T capacity;
+};
+
 struct Allocator {
   std::mutex lock;
   std::map<uintptr_t, Block> blocks;
+  KEPT kept[kKeptMost > 0 ? kKeptMost : 1] = {};
+  int keptCount = 0;
+
+  // The block kept last, taken from the list; {null, 0} when none is.
+  KEPT TakeKept() {
+    return keptCount > 0 ? kept[--keptCount] : KEPT{nullptr, 0};
+  }
+  // Keeps a block let go; false when the list is full.
+  bool Keep(void* at, SIZE_T capacity) {
+    if (keptCount == kKeptMost) return false;
+    kept[keptCount++] = KEPT{at, capacity};
+    return true;
+  }
 };
 
 uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p) + kDisguise; }
@@ -144,10 +177,28 @@ void* Allocate(SIZE_T size, bool ready) {
       p = raw + shift;
       PoisonSlack(raw, shift, raw + shift + size, kAlign - 1 - shift);
     }
-  } else if (posix_memalign(&p, kAlign, size) == 0) {
-    std::memset(p, 0, size);
   } else {
-    p = nullptr;
+    Allocator& a = State();
+    const bool kept = size >= kKeptLeast && size <= kKeptCapacity;
+    KEPT k{nullptr, 0};
+    if (kept) {
+      std::lock_guard<std::mutex> guard(a.lock);
+      k = a.TakeKept();
+    }
+    if (k.at != nullptr) {
+      p = k.at;
+    } else if (posix_memalign(&p, kAlign, kept ? kKeptCapacity : size) != 0) {
+      p = nullptr;
+    } else {
+      k.capacity = kept ? kKeptCapacity : 0;
+      PoisonSlack(p, 0, static_cast<char*>(p) + size, k.capacity > size ? k.capacity - size : 0);
+    }
+    if (p != nullptr) {
+      std::memset(p, 0, size);
+      std::lock_guard<std::mutex> guard(a.lock);
+      a.blocks[Key(p)] = Block{size, false, 0, k.capacity};
+      return p;
+    }
   }
   if (!p) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -202,6 +253,7 @@ BOOL VirtualFree(void* address, SIZE_T size, DWORD type) {
       if (it == a.blocks.end() || size != 0) return Fail(ERROR_INVALID_PARAMETER);
       b = it->second;
       a.blocks.erase(it);
+      if (b.capacity == kKeptCapacity && a.Keep(address, b.capacity)) return TRUE;
     }
     if (b.mapped)
       munmap(address, (b.size + kPage - 1) & ~(kPage - 1));

@@ -46,6 +46,16 @@ TEST_F(MemoryTest, BlocksComeZeroFilled) {
     }
     EXPECT_EQ(alloc(0), nullptr);
   }
+  // A block let go serves a smaller one next: cleared, of its own size.
+  void* big = plat::AllocPages(120000);
+  ASSERT_NE(big, nullptr);
+  std::memset(big, 0xCD, 120000);
+  EXPECT_TRUE(plat::FreePages(big));
+  void* small = plat::AllocPages(70000);
+  ASSERT_NE(small, nullptr);
+  EXPECT_TRUE(AllZero(small, 70000));
+  EXPECT_EQ(plat::PageBlockSize(small), SIZE_T(70000));
+  EXPECT_TRUE(plat::FreePages(small));
 }
 
 TEST_F(MemoryTest, ForeignAndRepeatedFreesAreRefused) {
