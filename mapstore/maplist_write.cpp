@@ -56,6 +56,7 @@
 #include "platform/system.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
+#include "platform/memory.h"
 #include "platform/vfs.h"
 
 namespace {
@@ -374,6 +375,37 @@ int TMapList::FindClaims(bool shared) {
       // grown record by record below
     }
   }
+  // The heads near a file's end on a long pass: every record of a file
+  // shorter than its longest record lies there, a call a head. Past the
+  // first few, the file's bytes within its longest record of the end are
+  // read in one call and the heads taken from them (the pass holds the
+  // sheet, so they stay the file's but for the markers it clears itself).
+  // Without memory, or when that read fails, the heads are read one by one.
+  struct TAIL {
+    int64_t from = 0, size = 0;
+    char* bytes = nullptr;
+    int heads = 0;
+    ~TAIL() { plat::FreePages(bytes); }
+    bool Holds(int64_t at, int64_t n) const {
+      return bytes != nullptr && at >= from && at - from <= size - n;
+    }
+  } tails[SHEET_FILES];
+  constexpr int kHeadsByCall = 64;
+  auto readHead = [&](int file, int64_t at, char* head, DWORD size) {
+    TAIL& t = tails[file];
+    if (!large.empty() && ++t.heads == kHeadsByCall) {
+      t.from = std::max<int64_t>(0, ends[file] - kLongest[file]);
+      t.size = ends[file] - t.from;
+      t.bytes = t.size > 0 ? static_cast<char*>(plat::AllocPagesReady(SIZE_T(t.size))) : nullptr;
+      if (t.bytes != nullptr && !plat::ReadExactAt(Files[file], t.from, t.bytes, DWORD(t.size))) {
+        plat::FreePages(t.bytes);
+        t.bytes = nullptr;
+      }
+    }
+    if (!t.Holds(at, size)) return ReadRecordHead(file, at, head, size);
+    std::memcpy(head, t.bytes + (at - t.from), size);
+    return true;
+  };
   for (LONG n = from; n <= Head.Count; n += most) {
     const LONG k = Head.Count - n + 1 < most ? Head.Count - n + 1 : most;
     const int64_t at = int64_t(n) * SHEET_RECORD_SIZE;
@@ -389,7 +421,7 @@ int TMapList::FindClaims(bool shared) {
         char head[8] = {};
         const int64_t held = at < end ? end - at : 0;
         const DWORD size = DWORD(held < SheetRecordHead(file) ? held : SheetRecordHead(file));
-        if (size > 0 && !ReadRecordHead(file, at, head, size)) return MAPERR_READ;
+        if (size > 0 && !readHead(file, at, head, size)) return MAPERR_READ;
         bool taken;
         const int64_t claimed = at + ClaimedLength(file, head, &taken);
         if (shared && at < end) {
@@ -404,8 +436,11 @@ int TMapList::FindClaims(bool shared) {
           // Its marker lies in the file (a marker cut by the end is no
           // marker the readers take).
           const char none[4] = {};
-          const int code = WriteSheet(file, at, none, DWORD(SheetRecordMarker(file)));
+          const DWORD marker = DWORD(SheetRecordMarker(file));
+          const int code = WriteSheet(file, at, none, marker);
           if (code != 0) return code;
+          if (tails[file].Holds(at, marker))
+            std::memcpy(tails[file].bytes + (at - tails[file].from), none, marker);
           cut[file] = true;
         }
         found.Files[file].Add(at > end ? at : end, claimed);

@@ -389,9 +389,10 @@ TEST_F(HostileSheets, ClaimsOfObjectsAnotherWriterAppendedAreFound) {
 }
 
 // A sheet of thousands of objects, whose descriptors a first write after
-// the opening reads in long runs: the objects naming bytes past the end at
-// either side of a run's edge and at the last descriptor keep the new
-// record from every one of them.
+// the opening reads in long runs (and the records' heads near the end in
+// one read): the objects naming bytes past the end at either side of a
+// run's edge and at the last descriptor, and one whose length word reaches
+// past it, keep the new record from every one of them.
 TEST_F(HostileSheets, ClaimsAmongThousandsOfDescriptorsAreFound) {
   constexpr int kObjects = 4100;
   {
@@ -407,6 +408,9 @@ TEST_F(HostileSheets, ClaimsAmongThousandsOfDescriptorsAreFound) {
     d.DataOffset = end + past;
     WriteDesc(n, d);
   }
+  const uint32_t long_at = ReadDesc(3000).DataOffset, reach = 500;
+  const uint32_t reaching = end + reach - long_at;
+  PatchFile(Sheet(".DAT"), long_at + 4, &reaching, 4);
   TMap map;
   ASSERT_EQ(1, map.OpenData(Path().c_str(), 0));
   ASSERT_EQ(1, map.OpenList(1));
@@ -419,4 +423,5 @@ TEST_F(HostileSheets, ClaimsAmongThousandsOfDescriptorsAreFound) {
   std::memcpy(&length, dat.data() + at + 4, 4);
   for (const auto& [n, past] : claims)
     EXPECT_TRUE(at >= end + past + 8 || at + length <= end + past) << n << ": " << at;
+  EXPECT_GE(at, end + reach);
 }
