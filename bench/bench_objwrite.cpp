@@ -106,7 +106,40 @@ void BM_Rewrite(benchmark::State& state) {
   state.counters["DAT bytes"] = double(fs::file_size(Folder() + "S1.DAT"));
 }
 
+// The first rewrite in place of a map opened again, on a sheet of 10,000
+// and of 300,000 objects: it finds first what every record of the sheet
+// claims (the records' heads read in the file's order, those close
+// together at once), which costs about a call per run of descriptors.
+void BM_FirstRewrite(benchmark::State& state) {
+  const int objects = int(state.range(0));
+  {
+    Session s("first", false, false);
+    if (!s.ok) return state.SkipWithError("cannot create the map");
+    std::vector<char> metric = LineMetric(1, kPoints);
+    for (int i = 0; i < objects; ++i)
+      if (!AppendLine(s.map, metric, nullptr)) return state.SkipWithError("append failed");
+  }
+  std::vector<char> other = LineMetric(2, kPoints);
+  const std::string path = Folder() + "first.map";
+  for (auto _ : state) {
+    state.PauseTiming();
+    TMap map;
+    if (!map.OpenData(path.c_str(), 0) || map.OpenList(1) != 1)
+      return state.SkipWithError("cannot open the map");
+    FVSPR d;
+    map.List.ReadObjectDesc(objects / 2, &d);
+    state.ResumeTiming();
+    if (!map.UpdateObject(objects / 2, &d, reinterpret_cast<LONGMETRIC*>(other.data()), nullptr,
+                          nullptr))
+      return state.SkipWithError("rewrite failed");
+    state.PauseTiming();
+    map.CloseData();
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Append)->ArgNames({"edit", "sync"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 BENCHMARK(BM_Rewrite)->ArgNames({"edit", "sync"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+BENCHMARK(BM_FirstRewrite)->Arg(10000)->Arg(300000)->Iterations(3)->Unit(benchmark::kMillisecond);

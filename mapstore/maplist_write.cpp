@@ -56,7 +56,6 @@
 #include "platform/system.h"
 #include "platform/clock.h"
 #include "platform/fileio.h"
-#include "platform/memory.h"
 #include "platform/vfs.h"
 
 namespace {
@@ -375,35 +374,72 @@ int TMapList::FindClaims(bool shared) {
       // grown record by record below
     }
   }
-  // The heads near a file's end on a long pass: every record of a file
-  // shorter than its longest record lies there, a call a head. Past the
-  // first few, the file's bytes within its longest record of the end are
-  // read in one call and the heads taken from them (the pass holds the
-  // sheet, so they stay the file's but for the markers it clears itself).
-  // Without memory, or when that read fails, the heads are read one by one.
-  struct TAIL {
-    int64_t from = 0, size = 0;
-    char* bytes = nullptr;
-    int heads = 0;
-    ~TAIL() { plat::FreePages(bytes); }
-    bool Holds(int64_t at, int64_t n) const {
-      return bytes != nullptr && at >= from && at - from <= size - n;
+  // On a long pass the heads a run of descriptors needs are read in the
+  // files' order, those lying close together by one read. A file shorter
+  // than its longest record has every record's head read (the shared pass
+  // every head of any file), which by a call each would cost a call a
+  // record. Heads are read together only while their stretch costs no
+  // more than a call each would; records lying far apart are read one by
+  // one. Without memory for it, or on a short pass, each head is read by a
+  // call.
+  struct WANT {
+    int64_t at;
+    uint32_t slot;  // descriptor of the run * SHEET_FILES + file
+    uint32_t size;
+  };
+  constexpr int64_t kSpanMost = 0x10000, kSpanPerHead = 0x1000;
+  std::vector<WANT> wants;
+  std::vector<uint64_t> heads;
+  std::vector<char> span;
+  if (Head.Count - from >= CHUNK) {
+    try {
+      wants.reserve(size_t(most) * SHEET_FILES);
+      heads.resize(size_t(most) * SHEET_FILES);
+      span.resize(size_t(kSpanMost));
+    } catch (const std::bad_alloc&) {
+      wants = {}, heads = {}, span = {};
     }
-  } tails[SHEET_FILES];
-  constexpr int kHeadsByCall = 64;
-  auto readHead = [&](int file, int64_t at, char* head, DWORD size) {
-    TAIL& t = tails[file];
-    if (!large.empty() && ++t.heads == kHeadsByCall) {
-      t.from = std::max<int64_t>(0, ends[file] - kLongest[file]);
-      t.size = ends[file] - t.from;
-      t.bytes = t.size > 0 ? static_cast<char*>(plat::AllocPagesReady(SIZE_T(t.size))) : nullptr;
-      if (t.bytes != nullptr && !plat::ReadExactAt(Files[file], t.from, t.bytes, DWORD(t.size))) {
-        plat::FreePages(t.bytes);
-        t.bytes = nullptr;
+  }
+  auto offsetOf = [](const FVSPR& d, int file) -> int64_t {
+    return file == SHEET_DAT ? d.DataOffset : file == SHEET_SEM ? d.SemnOffset : d.DrawOffset;
+  };
+  // The bytes of the head of a record of `file` at `at` that the pass
+  // reads: 0 for none.
+  auto headSize = [&](int file, int64_t at) -> DWORD {
+    const int64_t end = ends[file];
+    if (at == 0 || (!shared && at + kLongest[file] <= end)) return 0;
+    const int64_t held = at < end ? end - at : 0;
+    return DWORD(held < SheetRecordHead(file) ? held : SheetRecordHead(file));
+  };
+  // The heads the descriptors of the run in `chunk` (k of them) need, into
+  // `heads`: false when a file cannot be read.
+  auto gather = [&](LONG k) {
+    wants.clear();
+    for (LONG i = 0; i < k; ++i)
+      for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
+        const int64_t at = offsetOf(chunk[i], file);
+        if (const DWORD size = headSize(file, at); size > 0)
+          wants.push_back(WANT{at, uint32_t(i) * SHEET_FILES + uint32_t(file), size});
       }
+    std::sort(wants.begin(), wants.end(), [](const WANT& x, const WANT& y) {
+      const uint32_t fx = x.slot % SHEET_FILES, fy = y.slot % SHEET_FILES;
+      return fx != fy ? fx < fy : x.at < y.at;
+    });
+    for (size_t w = 0; w < wants.size();) {
+      const uint32_t file = wants[w].slot % SHEET_FILES;
+      const int64_t first = wants[w].at;
+      int64_t last = first + wants[w].size;
+      size_t next = w + 1;
+      for (; next < wants.size() && wants[next].slot % SHEET_FILES == file; ++next) {
+        const int64_t reach = std::max(last, wants[next].at + int64_t(wants[next].size));
+        if (reach - first > kSpanMost || reach - first > kSpanPerHead * int64_t(next + 1 - w))
+          break;
+        last = reach;
+      }
+      if (!ReadRecordHead(int(file), first, span.data(), DWORD(last - first))) return false;
+      for (; w < next; ++w)
+        std::memcpy(&heads[wants[w].slot], span.data() + (wants[w].at - first), wants[w].size);
     }
-    if (!t.Holds(at, size)) return ReadRecordHead(file, at, head, size);
-    std::memcpy(head, t.bytes + (at - t.from), size);
     return true;
   };
   for (LONG n = from; n <= Head.Count; n += most) {
@@ -412,16 +448,18 @@ int TMapList::FindClaims(bool shared) {
     const DWORD size = DWORD(k) * SHEET_RECORD_SIZE;
     if (large.empty() ? ReadHdr(at, chunk, size) != 0 : !plat::ReadExactAt(hdr, at, chunk, size))
       return MAPERR_READ;
+    const bool gathered = !heads.empty();
+    if (gathered && !gather(k)) return MAPERR_READ;
     for (LONG i = 0; i < k; ++i) {
-      const DWORD offsets[SHEET_FILES] = {0, chunk[i].DataOffset, chunk[i].SemnOffset,
-                                          chunk[i].DrawOffset};
       for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
-        const int64_t at = offsets[file], end = ends[file];
+        const int64_t at = offsetOf(chunk[i], file), end = ends[file];
         if (at == 0 || (!shared && at + kLongest[file] <= end)) continue;
         char head[8] = {};
-        const int64_t held = at < end ? end - at : 0;
-        const DWORD size = DWORD(held < SheetRecordHead(file) ? held : SheetRecordHead(file));
-        if (size > 0 && !readHead(file, at, head, size)) return MAPERR_READ;
+        const DWORD size = headSize(file, at);
+        if (gathered)
+          std::memcpy(head, &heads[size_t(i) * SHEET_FILES + size_t(file)], size);
+        else if (size > 0 && !ReadRecordHead(file, at, head, size))
+          return MAPERR_READ;
         bool taken;
         const int64_t claimed = at + ClaimedLength(file, head, &taken);
         if (shared && at < end) {
@@ -439,8 +477,12 @@ int TMapList::FindClaims(bool shared) {
           const DWORD marker = DWORD(SheetRecordMarker(file));
           const int code = WriteSheet(file, at, none, marker);
           if (code != 0) return code;
-          if (tails[file].Holds(at, marker))
-            std::memcpy(tails[file].bytes + (at - tails[file].from), none, marker);
+          // Descriptors further in the run naming the same record see the
+          // marker cleared, as a read of it now would.
+          if (gathered)
+            for (LONG j = i + 1; j < k; ++j)
+              if (offsetOf(chunk[j], file) == at)
+                std::memcpy(&heads[size_t(j) * SHEET_FILES + size_t(file)], none, marker);
           cut[file] = true;
         }
         found.Files[file].Add(at > end ? at : end, claimed);

@@ -361,6 +361,48 @@ TEST_F(HostileSheets, NewRecordsGoPastWhatTheDescriptorsClaim) {
   }
 }
 
+// Among a hundred objects (the records' heads read in runs, those close
+// together at once), a record whose length word reaches over the next
+// one's is not rewritten in place: the update that fits what it claims
+// goes elsewhere, and the next object reads as it did.
+TEST_F(HostileSheets, ARecordReachingIntoTheNextAmongManyIsNotRewrittenInPlace) {
+  constexpr int kObjects = 100, kDamaged = 50;
+  {
+    TMap map;
+    ASSERT_EQ(1, map.OpenData(Path().c_str(), 0));
+    ASSERT_EQ(1, map.OpenList(1));
+    for (int n = 1; n <= kObjects; ++n) ASSERT_EQ(n, Append(map, LOCAL_LINE, NESTED_LINE, true));
+  }
+  const FVSPR damaged = ReadDesc(kDamaged), after = ReadDesc(kDamaged + 2);
+  const uint32_t reach = after.DataOffset - damaged.DataOffset;
+  PatchFile(Sheet(".DAT"), damaged.DataOffset + 4, &reach, 4);
+  auto metricOf = [](TMapList& list, int n) {
+    LONGMETRIC* metric;
+    SEMANTIC* semn;
+    IMGDRAW* draw;
+    const int code = list.ReadObjectRecords(list.ObjectDesc(n), &metric, &semn, &draw);
+    return code == 0 && metric != nullptr
+               ? std::string(reinterpret_cast<char*>(metric), metric->Length)
+               : std::to_string(code);
+  };
+  TMap map;
+  ASSERT_EQ(1, map.OpenData(Path().c_str(), 0));
+  ASSERT_EQ(1, map.OpenList(1));
+  const std::string next = metricOf(map.List, kDamaged + 1);
+  objtest::Bytes metric = objtest::Metric(
+      METRIC_I32, {{{10, 30}, {20, 30}, {20, 50}, {10, 50}, {10, 30}, {15, 40}, {10, 30}}});
+  ASSERT_LE(metric.size(), reach);
+  FVSPR desc = ReadDesc(kDamaged);
+  ASSERT_EQ(kDamaged, map.UpdateObject(kDamaged, &desc, objtest::As<LONGMETRIC>(metric), nullptr,
+                                       nullptr));
+  map.CloseData();
+  ASSERT_EQ(1, map.OpenData(Path().c_str(), 0));
+  ASSERT_EQ(1, map.OpenList(1));
+  EXPECT_EQ(next, metricOf(map.List, kDamaged + 1));
+  EXPECT_EQ(std::string(metric.begin(), metric.end()), metricOf(map.List, kDamaged));
+  EXPECT_NE(damaged.DataOffset, ReadDesc(kDamaged).DataOffset);
+}
+
 // An object that another writer appended after this writer found what the
 // sheet's descriptors claim is looked at before the next record is placed:
 // one naming bytes past the end (damaged since) keeps them from it.
