@@ -403,11 +403,14 @@ int TMapList::FindClaims(bool shared) {
   auto offsetOf = [](const FVSPR& d, int file) -> int64_t {
     return file == SHEET_DAT ? d.DataOffset : file == SHEET_SEM ? d.SemnOffset : d.DrawOffset;
   };
-  // The bytes of the head of a record of `file` at `at` that the pass
-  // reads: 0 for none.
+  // Whether the pass looks at a record of `file` at `at`, and the bytes of
+  // its head it reads (0: none, the record lying past the end).
+  auto looked = [&](int file, int64_t at) {
+    return at != 0 && (shared || at + kLongest[file] > ends[file]);
+  };
   auto headSize = [&](int file, int64_t at) -> DWORD {
+    if (!looked(file, at)) return 0;
     const int64_t end = ends[file];
-    if (at == 0 || (!shared && at + kLongest[file] <= end)) return 0;
     const int64_t held = at < end ? end - at : 0;
     return DWORD(held < SheetRecordHead(file) ? held : SheetRecordHead(file));
   };
@@ -453,7 +456,7 @@ int TMapList::FindClaims(bool shared) {
     for (LONG i = 0; i < k; ++i) {
       for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
         const int64_t at = offsetOf(chunk[i], file), end = ends[file];
-        if (at == 0 || (!shared && at + kLongest[file] <= end)) continue;
+        if (!looked(file, at)) continue;
         char head[8] = {};
         const DWORD size = headSize(file, at);
         if (gathered)

@@ -88,7 +88,7 @@ struct Block {
   SIZE_T size;
   bool mapped;
   uint8_t shift;  // of a zeroed heap block: bytes from what the heap gave
-  SIZE_T capacity = 0;  // of a heap block cleared here: the bytes the heap gave
+  SIZE_T capacity = 0;  // kKeptCapacity for a block of the kept range (below); else 0
 };
 
 // Heap blocks of these sizes that are let go are kept (a few) for the next
@@ -112,25 +112,19 @@ constexpr int kKeptMost = MC_HEAP_WATCHED ? 0 : 4;
 // still finds its block.
 constexpr uintptr_t kDisguise = uintptr_t(1) << 62;
 
-struct KEPT {
-  void* at;
-  SIZE_T capacity;
-};
-
 struct Allocator {
   std::mutex lock;
   std::map<uintptr_t, Block> blocks;
-  KEPT kept[kKeptMost > 0 ? kKeptMost : 1] = {};
+  // Blocks of kKeptCapacity let go, kept for the next.
+  void* kept[kKeptMost > 0 ? kKeptMost : 1] = {};
   int keptCount = 0;
 
-  // The block kept last, taken from the list; {null, 0} when none is.
-  KEPT TakeKept() {
-    return keptCount > 0 ? kept[--keptCount] : KEPT{nullptr, 0};
-  }
+  // The block kept last, taken from the list; null when none is.
+  void* TakeKept() { return keptCount > 0 ? kept[--keptCount] : nullptr; }
   // Keeps a block let go; false when the list is full.
-  bool Keep(void* at, SIZE_T capacity) {
+  bool Keep(void* at) {
     if (keptCount == kKeptMost) return false;
-    kept[keptCount++] = KEPT{at, capacity};
+    kept[keptCount++] = at;
     return true;
   }
 };
@@ -160,6 +154,7 @@ void* Allocate(SIZE_T size, bool ready) {
   }
   void* p = nullptr;
   uint8_t shift = 0;
+  SIZE_T capacity = 0;
   bool mapped = size >= (ready ? kReadyMapThreshold : kMapThreshold);
   if (mapped && ready && size >= kLargePage) {
     p = MapLarge((size + kPage - 1) & ~(kPage - 1));
@@ -178,26 +173,20 @@ void* Allocate(SIZE_T size, bool ready) {
       PoisonSlack(raw, shift, raw + shift + size, kAlign - 1 - shift);
     }
   } else {
-    Allocator& a = State();
-    const bool kept = size >= kKeptLeast && size <= kKeptCapacity;
-    KEPT k{nullptr, 0};
-    if (kept) {
+    // Cleared here: a kept block, or one the heap gives (the kept range
+    // at the one size, its bytes past the block's own unusable where the
+    // heap is watched).
+    const bool keepable = size >= kKeptLeast && size <= kKeptCapacity;
+    if (keepable) {
+      capacity = kKeptCapacity;
+      Allocator& a = State();
       std::lock_guard<std::mutex> guard(a.lock);
-      k = a.TakeKept();
+      p = a.TakeKept();
     }
-    if (k.at != nullptr) {
-      p = k.at;
-    } else if (posix_memalign(&p, kAlign, kept ? kKeptCapacity : size) != 0) {
-      p = nullptr;
-    } else {
-      k.capacity = kept ? kKeptCapacity : 0;
-      PoisonSlack(p, 0, static_cast<char*>(p) + size, k.capacity > size ? k.capacity - size : 0);
-    }
+    if (p == nullptr && posix_memalign(&p, kAlign, keepable ? capacity : size) != 0) p = nullptr;
     if (p != nullptr) {
+      if (keepable) PoisonSlack(p, 0, static_cast<char*>(p) + size, capacity - size);
       std::memset(p, 0, size);
-      std::lock_guard<std::mutex> guard(a.lock);
-      a.blocks[Key(p)] = Block{size, false, 0, k.capacity};
-      return p;
     }
   }
   if (!p) {
@@ -206,7 +195,7 @@ void* Allocate(SIZE_T size, bool ready) {
   }
   Allocator& a = State();
   std::lock_guard<std::mutex> guard(a.lock);
-  a.blocks[Key(p)] = Block{size, mapped, shift};
+  a.blocks[Key(p)] = Block{size, mapped, shift, capacity};
   return p;
 }
 
@@ -253,7 +242,7 @@ BOOL VirtualFree(void* address, SIZE_T size, DWORD type) {
       if (it == a.blocks.end() || size != 0) return Fail(ERROR_INVALID_PARAMETER);
       b = it->second;
       a.blocks.erase(it);
-      if (b.capacity == kKeptCapacity && a.Keep(address, b.capacity)) return TRUE;
+      if (b.capacity == kKeptCapacity && a.Keep(address)) return TRUE;
     }
     if (b.mapped)
       munmap(address, (b.size + kPage - 1) & ~(kPage - 1));

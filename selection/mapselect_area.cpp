@@ -757,6 +757,9 @@ void TMapSelect::ReadWalkAhead(TMapList& list) {
   if (count < 2 || count > kLargest) return;
   const int relation = int(AreaRelation);
   const DOUBLEPOINT origin = SheetOrigin();
+  // Points an earlier test learnt beyond the area's reach turn an object
+  // away without its record (AreaCheck).
+  const SHEETPOINTS* known = Map->HeldSheetPoints(list.Number());
   int64_t data[kMost];
   int32_t d = 0;
   for (int o = 1; o <= count && d < kMost; ++o) {
@@ -765,9 +768,6 @@ void TMapSelect::ReadWalkAhead(TMapList& list) {
     if (FvsprIsDeleted(desc) || desc->DataOffset == 0) continue;
     FVSPR copy = *desc;
     if (!AreaCheckByFrame(TObjectDesc(&copy), &origin)) continue;
-    // Points an earlier test learnt beyond the area's reach turn the
-    // object away without its record (AreaCheck).
-    const SHEETPOINTS* known = Map->HeldSheetPoints(list.Number());
     if (known != nullptr && LearntBeyondArea(*known, o, copy.DataOffset, origin, relation))
       continue;
     data[d++] = int64_t(copy.DataOffset);
