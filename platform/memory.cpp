@@ -89,6 +89,109 @@ struct Block {
   bool mapped;
   uint8_t shift;  // of a zeroed heap block: bytes from what the heap gave
   SIZE_T capacity = 0;  // kKeptCapacity for a block of the kept range (below); else 0
+  bool packed = false;  // a part of a shared large page (Packing, below)
+};
+
+// Blocks made ready of these sizes are packed together on shared large
+// pages, each block a stretch of one. A process that keeps many such
+// blocks (an index of each sheet it reads) would otherwise take each
+// page of each block by a fault of its own, at several times the cost of
+// a clearing on a virtual machine; a large page is had by one fault and
+// one clearing. That costs about what faults on half its small pages
+// would, so the first page is laid on small pages, had as they are
+// written: a process that packs little pays for what it uses. Stretches
+// let go are cleared and taken again; a large page wholly free is given
+// back, but for one kept for the next.
+constexpr SIZE_T kPackedLeast = SIZE_T(16) << 10;
+constexpr SIZE_T kPackedMost = SIZE_T(1) << 20;
+
+class Packing {
+ public:
+  // A zero-filled stretch of `bytes` (a multiple of kAlign) on a large
+  // page; null when no page can be had.
+  char* Take(SIZE_T bytes) {
+    for (auto it = free_.begin(); it != free_.end(); ++it) {
+      if (it->second < bytes) continue;
+      char* const at = it->first;
+      const SIZE_T rest = it->second - bytes;
+      if (it->second == kLargePage) --empty_;
+      free_.erase(it);
+      if (rest != 0) free_.emplace(at + bytes, rest);
+      Unpoison(at, bytes);
+      return at;
+    }
+    char* const page = NewPage(pages_ > 0);
+    if (page == nullptr) return nullptr;
+    ++pages_;
+    free_.emplace(page + bytes, kLargePage - bytes);
+    Unpoison(page, bytes);
+    return page;
+  }
+
+  // Takes back a stretch Take gave, cleared by the caller.
+  void Give(char* at, SIZE_T bytes) {
+    Poison(at, bytes);
+    auto next = free_.lower_bound(at);
+    if (next != free_.end() && next->first == at + bytes && PageOf(next->first) == PageOf(at)) {
+      bytes += next->second;
+      next = free_.erase(next);
+    }
+    if (next != free_.begin()) {
+      auto prev = std::prev(next);
+      if (prev->first + prev->second == at && PageOf(prev->first) == PageOf(at)) {
+        at = prev->first;
+        bytes += prev->second;
+        free_.erase(prev);
+      }
+    }
+    if (bytes == kLargePage && empty_ > 0) {
+      munmap(at, kLargePage);
+      --pages_;
+      return;
+    }
+    if (bytes == kLargePage) ++empty_;
+    free_.emplace(at, bytes);
+  }
+
+ private:
+  static uintptr_t PageOf(const char* at) {
+    return reinterpret_cast<uintptr_t>(at) & ~uintptr_t(kLargePage - 1);
+  }
+
+  // A page of the large size at an address of its own, `large` where the
+  // system has them; its memory is put in place at the first write to it.
+  static char* NewPage(bool large) {
+    char* raw = static_cast<char*>(
+        mmap(nullptr, 2 * kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    if (raw == MAP_FAILED) return nullptr;
+    char* const page = reinterpret_cast<char*>(PageOf(raw + kLargePage - 1));
+    if (page > raw) munmap(raw, SIZE_T(page - raw));
+    munmap(page + kLargePage, SIZE_T(raw + 2 * kLargePage - (page + kLargePage)));
+    if (large) madvise(page, kLargePage, MADV_HUGEPAGE);
+    Poison(page, kLargePage);
+    return page;
+  }
+
+  // Stretches not given out are not the program's, where the heap is
+  // watched.
+  static void Poison(const char* at, SIZE_T bytes) {
+#if MC_HEAP_WATCHED
+    __asan_poison_memory_region(at, bytes);
+#else
+    (void)at, (void)bytes;
+#endif
+  }
+  static void Unpoison(const char* at, SIZE_T bytes) {
+#if MC_HEAP_WATCHED
+    __asan_unpoison_memory_region(at, bytes);
+#else
+    (void)at, (void)bytes;
+#endif
+  }
+
+  std::map<char*, SIZE_T> free_;  // free stretches by address, none across pages
+  int empty_ = 0;                 // pages wholly free
+  int pages_ = 0;                 // pages mapped
 };
 
 // Heap blocks of these sizes that are let go are kept (a few) for the next
@@ -118,6 +221,7 @@ struct Allocator {
   // Blocks of kKeptCapacity let go, kept for the next.
   void* kept[kKeptMost > 0 ? kKeptMost : 1] = {};
   int keptCount = 0;
+  Packing packing;
 
   // The block kept last, taken from the list; null when none is.
   void* TakeKept() { return keptCount > 0 ? kept[--keptCount] : nullptr; }
@@ -128,6 +232,9 @@ struct Allocator {
     return true;
   }
 };
+
+// The stretch of a packed block of `size` bytes.
+SIZE_T Packed(SIZE_T size) { return (size + kAlign - 1) & ~(kAlign - 1); }
 
 uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p) + kDisguise; }
 
@@ -155,6 +262,14 @@ void* Allocate(SIZE_T size, bool ready) {
   void* p = nullptr;
   uint8_t shift = 0;
   SIZE_T capacity = 0;
+  if (ready && size >= kPackedLeast && size <= kPackedMost) {
+    Allocator& a = State();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (char* at = a.packing.Take(Packed(size))) {
+      a.blocks[Key(at)] = Block{size, false, 0, 0, true};
+      return at;
+    }
+  }
   bool mapped = size >= (ready ? kReadyMapThreshold : kMapThreshold);
   if (mapped && ready && size >= kLargePage) {
     p = MapLarge((size + kPage - 1) & ~(kPage - 1));
@@ -243,6 +358,13 @@ BOOL VirtualFree(void* address, SIZE_T size, DWORD type) {
       b = it->second;
       a.blocks.erase(it);
       if (b.capacity == kKeptCapacity && a.Keep(address)) return TRUE;
+    }
+    if (b.packed) {
+      // Cleared outside the lock: the stretch is no one's until given back.
+      std::memset(address, 0, b.size);
+      std::lock_guard<std::mutex> guard(a.lock);
+      a.packing.Give(static_cast<char*>(address), Packed(b.size));
+      return TRUE;
     }
     if (b.mapped)
       munmap(address, (b.size + kPage - 1) & ~(kPage - 1));

@@ -45,11 +45,12 @@ inline BOOL FreePages(void* address) {
   return address ? VirtualFree(address, 0, MEM_RELEASE) : FALSE;
 }
 
-// AllocPages for memory that is written whole soon after: a block of 64 KB
-// or more comes with all its pages in place, which the system does at less
-// cost in one go than at the first write of each page; from 2 MB on, on
-// large pages where the system has them (fewer faults, clearings and
-// releases).
+// AllocPages for memory that is written whole soon after: a block of 16 KB
+// to 1 MB is a stretch of a large page shared with other such blocks, one
+// of more than 1 MB comes with all its pages in place, which the system
+// does at less cost in one go than at the first write of each page; from
+// 2 MB on, on large pages of its own where the system has them (fewer
+// faults, clearings and releases).
 void* AllocPagesReady(SIZE_T size);
 
 // The size a block was allocated with; 0 for an address that does not

@@ -58,6 +58,42 @@ TEST_F(MemoryTest, BlocksComeZeroFilled) {
   EXPECT_TRUE(plat::FreePages(small));
 }
 
+TEST_F(MemoryTest, ReadyBlocksSharingLargePagesStayApart) {
+  // Blocks of many sizes over several shared pages, each filled with a
+  // byte of its own; every other one let go and taken again, in turns.
+  constexpr int kBlocks = 40;
+  char* blocks[kBlocks];
+  auto sizeOf = [](int k) { return SIZE_T(16384 + (k * 7919) % 300000); };
+  for (int k = 0; k < kBlocks; ++k) {
+    blocks[k] = static_cast<char*>(plat::AllocPagesReady(sizeOf(k)));
+    ASSERT_NE(blocks[k], nullptr);
+    ASSERT_TRUE(AllZero(blocks[k], sizeOf(k))) << k;
+    std::memset(blocks[k], k + 1, sizeOf(k));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (int k = round; k < kBlocks; k += 2) EXPECT_TRUE(plat::FreePages(blocks[k]));
+    for (int k = round; k < kBlocks; k += 2) {
+      blocks[k] = static_cast<char*>(plat::AllocPagesReady(sizeOf(k)));
+      ASSERT_NE(blocks[k], nullptr);
+      EXPECT_TRUE(AllZero(blocks[k], sizeOf(k))) << k;
+      EXPECT_EQ(plat::PageBlockSize(blocks[k]), sizeOf(k));
+      std::memset(blocks[k], k + 1, sizeOf(k));
+    }
+    for (int k = 0; k < kBlocks; ++k) {
+      const std::string want(sizeOf(k), char(k + 1));
+      EXPECT_EQ(std::memcmp(blocks[k], want.data(), want.size()), 0) << k;
+    }
+  }
+  // Committing inside a packed block finds it.
+  EXPECT_EQ(plat::VirtualAlloc(blocks[3] + 100, 50, MEM_COMMIT, PAGE_READWRITE), blocks[3] + 100);
+  for (char* b : blocks) EXPECT_TRUE(plat::FreePages(b));
+  // All let go, the largest packed block fits again, cleared.
+  void* whole = plat::AllocPagesReady(SIZE_T(1) << 20);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_TRUE(AllZero(whole, SIZE_T(1) << 20));
+  EXPECT_TRUE(plat::FreePages(whole));
+}
+
 TEST_F(MemoryTest, ForeignAndRepeatedFreesAreRefused) {
   char local[16];
   EXPECT_FALSE(plat::VirtualFree(local, 0, MEM_RELEASE));
