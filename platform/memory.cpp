@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/fault.h"
 
@@ -108,22 +109,31 @@ constexpr SIZE_T kPackedMost = SIZE_T(1) << 20;
 class Packing {
  public:
   // A zero-filled stretch of `bytes` (a multiple of kAlign) on a large
-  // page; null when no page can be had.
+  // page; null when no page can be had. The free stretches' nodes are
+  // moved, not made, where they can be: only a new page's takes memory.
   char* Take(SIZE_T bytes) {
     for (auto it = free_.begin(); it != free_.end(); ++it) {
       if (it->second < bytes) continue;
       char* const at = it->first;
-      const SIZE_T rest = it->second - bytes;
       if (it->second == kLargePage) --empty_;
-      free_.erase(it);
-      if (rest != 0) free_.emplace(at + bytes, rest);
+      auto node = free_.extract(it);
+      if (node.mapped() != bytes) {
+        node.key() = at + bytes;
+        node.mapped() -= bytes;
+        free_.insert(std::move(node));
+      }
       Unpoison(at, bytes);
       return at;
     }
     char* const page = NewPage(pages_ > 0);
     if (page == nullptr) return nullptr;
+    try {
+      free_.emplace(page + bytes, kLargePage - bytes);
+    } catch (const std::bad_alloc&) {
+      munmap(page, kLargePage);
+      return nullptr;
+    }
     ++pages_;
-    free_.emplace(page + bytes, kLargePage - bytes);
     Unpoison(page, bytes);
     return page;
   }
@@ -132,25 +142,36 @@ class Packing {
   void Give(char* at, SIZE_T bytes) {
     Poison(at, bytes);
     auto next = free_.lower_bound(at);
-    if (next != free_.end() && next->first == at + bytes && PageOf(next->first) == PageOf(at)) {
-      bytes += next->second;
-      next = free_.erase(next);
-    }
-    if (next != free_.begin()) {
-      auto prev = std::prev(next);
-      if (prev->first + prev->second == at && PageOf(prev->first) == PageOf(at)) {
-        at = prev->first;
-        bytes += prev->second;
-        free_.erase(prev);
+    const bool joinsNext =
+        next != free_.end() && next->first == at + bytes && PageOf(next->first) == PageOf(at);
+    auto prev = next != free_.begin() ? std::prev(next) : free_.end();
+    const bool joinsPrev =
+        prev != free_.end() && prev->first + prev->second == at && PageOf(prev->first) == PageOf(at);
+    auto whole = free_.end();  // the free stretch this one is now part of
+    if (joinsPrev) {
+      prev->second += bytes + (joinsNext ? next->second : 0);
+      if (joinsNext) free_.erase(next);
+      whole = prev;
+    } else if (joinsNext) {
+      auto node = free_.extract(next);
+      node.key() = at;
+      node.mapped() += bytes;
+      whole = free_.insert(std::move(node)).position;
+    } else {
+      try {
+        whole = free_.emplace(at, bytes).first;
+      } catch (const std::bad_alloc&) {
+        return;  // without memory for its note the stretch is not used again
       }
     }
-    if (bytes == kLargePage && empty_ > 0) {
-      munmap(at, kLargePage);
+    if (whole->second != kLargePage) return;
+    if (empty_ > 0) {
+      munmap(whole->first, kLargePage);
+      free_.erase(whole);
       --pages_;
-      return;
+    } else {
+      ++empty_;
     }
-    if (bytes == kLargePage) ++empty_;
-    free_.emplace(at, bytes);
   }
 
  private:

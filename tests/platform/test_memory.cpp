@@ -60,7 +60,8 @@ TEST_F(MemoryTest, BlocksComeZeroFilled) {
 
 TEST_F(MemoryTest, ReadyBlocksSharingLargePagesStayApart) {
   // Blocks of many sizes over several shared pages, each filled with a
-  // byte of its own; every other one let go and taken again, in turns.
+  // byte of its own; every other one let go and taken again, then all of
+  // them from the last (each let go beside a free stretch after it).
   constexpr int kBlocks = 40;
   char* blocks[kBlocks];
   auto sizeOf = [](int k) { return SIZE_T(16384 + (k * 7919) % 300000); };
@@ -70,9 +71,14 @@ TEST_F(MemoryTest, ReadyBlocksSharingLargePagesStayApart) {
     ASSERT_TRUE(AllZero(blocks[k], sizeOf(k))) << k;
     std::memset(blocks[k], k + 1, sizeOf(k));
   }
-  for (int round = 0; round < 2; ++round) {
-    for (int k = round; k < kBlocks; k += 2) EXPECT_TRUE(plat::FreePages(blocks[k]));
-    for (int k = round; k < kBlocks; k += 2) {
+  for (int round = 0; round < 3; ++round) {
+    const int from = round < 2 ? round : 0, step = round < 2 ? 2 : 1;
+    if (round < 2) {
+      for (int k = from; k < kBlocks; k += step) EXPECT_TRUE(plat::FreePages(blocks[k]));
+    } else {
+      for (int k = kBlocks - 1; k >= 0; --k) EXPECT_TRUE(plat::FreePages(blocks[k]));
+    }
+    for (int k = from; k < kBlocks; k += step) {
       blocks[k] = static_cast<char*>(plat::AllocPagesReady(sizeOf(k)));
       ASSERT_NE(blocks[k], nullptr);
       EXPECT_TRUE(AllZero(blocks[k], sizeOf(k))) << k;
@@ -82,6 +88,9 @@ TEST_F(MemoryTest, ReadyBlocksSharingLargePagesStayApart) {
     for (int k = 0; k < kBlocks; ++k) {
       const std::string want(sizeOf(k), char(k + 1));
       EXPECT_EQ(std::memcmp(blocks[k], want.data(), want.size()), 0) << k;
+      for (int j = 0; j < k; ++j)
+        EXPECT_TRUE(blocks[j] + sizeOf(j) <= blocks[k] || blocks[k] + sizeOf(k) <= blocks[j])
+            << j << " " << k;
     }
   }
   // Committing inside a packed block finds it.
