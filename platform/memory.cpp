@@ -130,6 +130,7 @@ class Packing {
     try {
       free_.emplace(page + bytes, kLargePage - bytes);
     } catch (const std::bad_alloc&) {
+      Unpoison(page, kLargePage);
       munmap(page, kLargePage);
       return nullptr;
     }
@@ -166,6 +167,7 @@ class Packing {
     }
     if (whole->second != kLargePage) return;
     if (empty_ > 0) {
+      Unpoison(whole->first, kLargePage);
       munmap(whole->first, kLargePage);
       free_.erase(whole);
       --pages_;
@@ -194,21 +196,20 @@ class Packing {
   }
 
   // Stretches not given out are not the program's, where the heap is
-  // watched.
-  static void Poison(const char* at, SIZE_T bytes) {
+  // watched; a page given back is wholly its again, since its addresses
+  // may be mapped again for anything.
+  static void Mark(const char* at, SIZE_T bytes, bool usable) {
 #if MC_HEAP_WATCHED
-    __asan_poison_memory_region(at, bytes);
+    if (usable)
+      __asan_unpoison_memory_region(at, bytes);
+    else
+      __asan_poison_memory_region(at, bytes);
 #else
-    (void)at, (void)bytes;
+    (void)at, (void)bytes, (void)usable;
 #endif
   }
-  static void Unpoison(const char* at, SIZE_T bytes) {
-#if MC_HEAP_WATCHED
-    __asan_unpoison_memory_region(at, bytes);
-#else
-    (void)at, (void)bytes;
-#endif
-  }
+  static void Poison(const char* at, SIZE_T bytes) { Mark(at, bytes, false); }
+  static void Unpoison(const char* at, SIZE_T bytes) { Mark(at, bytes, true); }
 
   std::map<char*, SIZE_T> free_;  // free stretches by address, none across pages
   int empty_ = 0;                 // pages wholly free

@@ -96,10 +96,18 @@ TEST_F(MemoryTest, ReadyBlocksSharingLargePagesStayApart) {
   // Committing inside a packed block finds it.
   EXPECT_EQ(plat::VirtualAlloc(blocks[3] + 100, 50, MEM_COMMIT, PAGE_READWRITE), blocks[3] + 100);
   for (char* b : blocks) EXPECT_TRUE(plat::FreePages(b));
-  // All let go, the largest packed block fits again, cleared.
+  // All let go, the largest packed block fits again, cleared; blocks
+  // mapped of their own, which may lie where a page given back lay, are
+  // wholly usable.
   void* whole = plat::AllocPagesReady(SIZE_T(1) << 20);
   ASSERT_NE(whole, nullptr);
   EXPECT_TRUE(AllZero(whole, SIZE_T(1) << 20));
+  for (SIZE_T size : {SIZE_T(1536) << 10, SIZE_T(6) << 20}) {
+    char* own = static_cast<char*>(plat::AllocPagesReady(size));
+    ASSERT_NE(own, nullptr);
+    std::memset(own, 1, size);
+    EXPECT_TRUE(plat::FreePages(own));
+  }
   EXPECT_TRUE(plat::FreePages(whole));
 }
 
