@@ -54,8 +54,8 @@ constexpr SIZE_T kLargePage = SIZE_T(2) << 20;
 #endif
 
 // `rounded` bytes (whole pages) mapped at an address that is a multiple
-// of the large page, their pages in place; null when no memory can be had.
-void* MapLarge(SIZE_T rounded) {
+// of the large page, untouched; null when no memory can be had.
+char* MapAligned(SIZE_T rounded) {
   const SIZE_T slack = kLargePage - kPage;
   char* raw = static_cast<char*>(
       mmap(nullptr, rounded + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -64,6 +64,13 @@ void* MapLarge(SIZE_T rounded) {
   char* block = reinterpret_cast<char*>(at);
   if (block > raw) munmap(raw, SIZE_T(block - raw));
   if (raw + rounded + slack > block + rounded) munmap(block + rounded, SIZE_T(raw + rounded + slack - (block + rounded)));
+  return block;
+}
+
+// The same on large pages where the system has them, their pages in place.
+void* MapLarge(SIZE_T rounded) {
+  char* const block = MapAligned(rounded);
+  if (block == nullptr) return nullptr;
   // Both are hints: a system without large pages lays small ones, and one
   // that cannot put the pages in place now does it at their first touch.
   // A system too old to put them in place on request has them touched
@@ -74,15 +81,23 @@ void* MapLarge(SIZE_T rounded) {
   return block;
 }
 
-// Marks the bytes before and after a block, which belong to its heap
-// allocation, as not the program's, where the heap is watched.
-void PoisonSlack(const void* before, SIZE_T beforeSize, const void* after, SIZE_T afterSize) {
+// Marks bytes as the program's to use or not, where the heap is watched.
+void MarkUsable(const void* at, SIZE_T bytes, bool usable) {
 #if MC_HEAP_WATCHED
-  __asan_poison_memory_region(before, beforeSize);
-  __asan_poison_memory_region(after, afterSize);
+  if (usable)
+    __asan_unpoison_memory_region(at, bytes);
+  else
+    __asan_poison_memory_region(at, bytes);
 #else
-  (void)before, (void)beforeSize, (void)after, (void)afterSize;
+  (void)at, (void)bytes, (void)usable;
 #endif
+}
+
+// Marks the bytes before and after a block, which belong to its heap
+// allocation, as not the program's.
+void PoisonSlack(const void* before, SIZE_T beforeSize, const void* after, SIZE_T afterSize) {
+  MarkUsable(before, beforeSize, false);
+  MarkUsable(after, afterSize, false);
 }
 
 struct Block {
@@ -108,7 +123,7 @@ constexpr SIZE_T kPackedMost = SIZE_T(1) << 20;
 
 class Packing {
  public:
-  // A zero-filled stretch of `bytes` (a multiple of kAlign) on a large
+  // A zero-filled stretch of `bytes` (a multiple of kAlign) on a shared
   // page; null when no page can be had. The free stretches' nodes are
   // moved, not made, where they can be: only a new page's takes memory.
   char* Take(SIZE_T bytes) {
@@ -184,32 +199,17 @@ class Packing {
   // A page of the large size at an address of its own, `large` where the
   // system has them; its memory is put in place at the first write to it.
   static char* NewPage(bool large) {
-    char* raw = static_cast<char*>(
-        mmap(nullptr, 2 * kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    if (raw == MAP_FAILED) return nullptr;
-    char* const page = reinterpret_cast<char*>(PageOf(raw + kLargePage - 1));
-    if (page > raw) munmap(raw, SIZE_T(page - raw));
-    munmap(page + kLargePage, SIZE_T(raw + 2 * kLargePage - (page + kLargePage)));
+    char* const page = MapAligned(kLargePage);
+    if (page == nullptr) return nullptr;
     if (large) madvise(page, kLargePage, MADV_HUGEPAGE);
     Poison(page, kLargePage);
     return page;
   }
 
-  // Stretches not given out are not the program's, where the heap is
-  // watched; a page given back is wholly its again, since its addresses
-  // may be mapped again for anything.
-  static void Mark(const char* at, SIZE_T bytes, bool usable) {
-#if MC_HEAP_WATCHED
-    if (usable)
-      __asan_unpoison_memory_region(at, bytes);
-    else
-      __asan_poison_memory_region(at, bytes);
-#else
-    (void)at, (void)bytes, (void)usable;
-#endif
-  }
-  static void Poison(const char* at, SIZE_T bytes) { Mark(at, bytes, false); }
-  static void Unpoison(const char* at, SIZE_T bytes) { Mark(at, bytes, true); }
+  // Stretches not given out are not the program's; a page given back is
+  // wholly its again, since its addresses may be mapped again for anything.
+  static void Poison(const char* at, SIZE_T bytes) { MarkUsable(at, bytes, false); }
+  static void Unpoison(const char* at, SIZE_T bytes) { MarkUsable(at, bytes, true); }
 
   std::map<char*, SIZE_T> free_;  // free stretches by address, none across pages
   int empty_ = 0;                 // pages wholly free
