@@ -192,6 +192,10 @@ bool TMapList::SheetFilesMapped() { return SheetViewsChosen(); }
 
 void TMapList::SetSheetFilesMapped(bool mapped) { ChooseSheetViews(mapped); }
 
+bool TMapList::SheetWritesMapped() { return SheetWriteViewsChosen(); }
+
+void TMapList::SetSheetWritesMapped(bool mapped) { ChooseSheetWriteViews(mapped); }
+
 int64_t TMapList::PageCacheBytes() { return plat::PageCacheBytes(); }
 
 void TMapList::SetPageCacheBytes(int64_t bytes) { plat::SetPageCacheBytes(bytes); }

@@ -314,14 +314,26 @@ class MAPCLASS TMapList {
   static void SetKeptCacheBytes(size_t bytes);
   // How the sheets' files are read: by calls, a page of 4 KB at a time,
   // into the process's page cache, which every map of the process shares
-  // (the default); or, set to true, through views of the files, which a
-  // map's writer outside edit mode also writes through. A first touch of
+  // (the default); or, set to true, through views of the files (how a
+  // writer writes is SheetWritesMapped's choice). A first touch of
   // each page of a view costs a fault, on virtual machines several times a
   // read call: views pay only where faults are cheap and pages are met
   // many times. The map file's change counter and sheet table are always
   // read through views, where the file system shares them.
   static bool SheetFilesMapped();
   static void SetSheetFilesMapped(bool mapped);
+  // How a map's writer outside edit mode writes the sheet it writes:
+  // through views of its descriptor, metric and semantics files (the
+  // default), the files grown ahead of the records by a reserve while it
+  // writes them alone; or, set to false, by calls through each file's
+  // handle, so that neither a switch to a sheet nor a write maps anything.
+  // A run of appends through views pays a fault per page of records
+  // instead of several calls a record (measured about 8 times as fast on
+  // one sheet, and about 3 times over sheets picked at random, on a
+  // virtual machine). Taken from each sheet's next write; in edit mode
+  // every write goes by call.
+  static bool SheetWritesMapped();
+  static void SetSheetWritesMapped(bool mapped);
   // The bytes the process's page cache keeps (8 MB unless set; 0 keeps
   // nothing): with the indexes of frames, what a large map holds in memory.
   // Memory a process has not touched yet costs a fault a page, on virtual

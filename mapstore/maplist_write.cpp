@@ -213,7 +213,8 @@ void FinishViews(TSheetWriteView (&views)[N], HANDLE handle, bool locked, ReadHe
 // Low-level transfers and the lock
 
 bool TMapList::WritesViewed() const {
-  return EditMode == 0 && Owner != nullptr && Owner->EditMode == 0 && plat::ViewsAllowed();
+  return EditMode == 0 && Owner != nullptr && Owner->EditMode == 0 && SheetWriteViewsChosen() &&
+         plat::ViewsAllowed();
 }
 
 int64_t TMapList::SheetEnd(int file) {

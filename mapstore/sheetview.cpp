@@ -217,6 +217,7 @@ bool TouchViews(const char* first, const char* second, const char* third) {
 
 namespace {
 std::atomic<bool> g_sheetViews{false};
+std::atomic<bool> g_sheetWriteViews{true};
 }  // namespace
 
 bool SheetViewsChosen() { return g_sheetViews.load(std::memory_order_relaxed); }
@@ -226,6 +227,10 @@ bool SheetViewsUsed() { return SheetViewsChosen() && plat::ViewsAllowed(); }
 void ChooseSheetViews(bool views) {
   if (g_sheetViews.exchange(views) != views) plat::EmptyPageCache();
 }
+
+bool SheetWriteViewsChosen() { return g_sheetWriteViews.load(std::memory_order_relaxed); }
+
+void ChooseSheetWriteViews(bool views) { g_sheetWriteViews.store(views, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // The shelf of views

@@ -41,12 +41,17 @@
 
 #include "platform/win_types.h"
 
-// Whether sheet files are read (and written outside edit mode) through
-// views: the process's choice, and views allowed (plat::ViewsAllowed).
+// Whether sheet files are read through views: the process's choice, and
+// views allowed (plat::ViewsAllowed).
 bool SheetViewsUsed();
 // The process's choice; changing it empties the page cache.
 bool SheetViewsChosen();
 void ChooseSheetViews(bool views);
+// Whether a writer outside edit mode writes a sheet's files through views
+// (TSheetWriteView, the default) or by calls: the process's choice, taken
+// at each sheet's next write.
+bool SheetWriteViewsChosen();
+void ChooseSheetWriteViews(bool views);
 
 class TSheetView {
  public:

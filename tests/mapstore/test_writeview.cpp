@@ -21,6 +21,7 @@
 #include "platform/file.h"
 #include "platform/fileio.h"
 #include "platform/system.h"
+#include "platform/systemcalls.h"
 #include "platform/vfs_fault.h"
 #include "support/scratch_dir.h"
 #include "support/writerprocess.h"
@@ -40,6 +41,7 @@ class WriteView : public ::testing::Test {
     messages_ = MessageEnableSet(0);
   }
   void TearDown() override {
+    TMapList::SetSheetWritesMapped(true);
     MessageEnableSet(messages_);
     plat::SetDescriptorLimit(0);
     TMapList::SetKeptCacheBytes(keptCaches_);
@@ -77,16 +79,19 @@ class WriteView : public ::testing::Test {
 
 // The same appends, updates and deletions through the views and through
 // the file (a file layer that filters, doing nothing else, turns the views
-// off) leave the same bytes in every sheet file.
+// off; so does the process's choice of writes by call) leave the same
+// bytes in every sheet file.
 TEST_F(WriteView, TheFilesHoldTheSameBytesAsWritesThroughTheFile) {
-  FolderFiles made[2];
-  for (int viewed = 0; viewed < 2; ++viewed) {
-    const std::string folder = dir / (viewed ? "viewed/" : "plain/");
+  const char* const kWays[] = {"plain/", "viewed/", "calls/"};
+  FolderFiles made[3];
+  for (int way = 0; way < 3; ++way) {
+    const std::string folder = dir / kWays[way];
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(CreateTestMap(folder));
     plat::FaultVfs filter;
     std::unique_ptr<plat::ScopedVfs> use;
-    if (!viewed) use = std::make_unique<plat::ScopedVfs>(&filter);
+    if (way == 0) use = std::make_unique<plat::ScopedVfs>(&filter);
+    TMapList::SetSheetWritesMapped(way != 2);
     {
       TMap map;
       ASSERT_TRUE(Open(map, folder));
@@ -96,12 +101,57 @@ TEST_F(WriteView, TheFilesHoldTheSameBytesAsWritesThroughTheFile) {
       ASSERT_EQ(9, map.DeleteObject(9));
       ASSERT_EQ(401, AppendObject(map, 401, LOCAL_LINE));
     }
-    for (const char* name : kSheetFiles)
-      made[viewed][name] = dir.Read(std::string(viewed ? "viewed/" : "plain/") + name);
+    for (const char* name : kSheetFiles) made[way][name] = dir.Read(std::string(kWays[way]) + name);
   }
   for (const char* name : kSheetFiles) {
     EXPECT_FALSE(made[0][name].empty()) << name;
     EXPECT_TRUE(made[0][name] == made[1][name]) << name;
+    EXPECT_TRUE(made[0][name] == made[2][name]) << name;
+  }
+}
+
+// Written by calls, appends going from sheet to sheet map nothing, at a
+// switch or at a write, and grow no file past its records; through views
+// (the default) the same appends map the files they write. Every object
+// reads back either way.
+TEST_F(WriteView, WritesByCallMapNothingAtASwitch) {
+  const std::string folder = dir.path();
+  ASSERT_TRUE(CreateTestMap(folder));
+  ASSERT_TRUE(AddTestSheets(folder, 3));
+  std::map<int, std::vector<int>> ids;  // the ids appended to each sheet, by number
+  int id = 1;
+  TMap map;
+  ASSERT_TRUE(Open(map, folder));
+  auto rounds = [&](int count) {
+    const uint64_t before = plat::SystemCalls().map;
+    for (int round = 0; round < count; ++round)
+      for (int sheet = 1; sheet <= 3; ++sheet) {
+        EXPECT_EQ(1, map.OpenList(sheet));
+        EXPECT_EQ(int(ids[sheet].size()) + 1, AppendObject(map, id, kLocals[id % 6])) << id;
+        ids[sheet].push_back(id++);
+      }
+    return plat::SystemCalls().map - before;
+  };
+  TMapList::SetSheetWritesMapped(false);
+  EXPECT_EQ(0u, rounds(4));
+  for (int sheet = 1; sheet <= 3; ++sheet) {
+    ASSERT_EQ(1, map.OpenList(sheet));
+    EXPECT_EQ(MetricEnd(map), Length(folder + "S" + std::to_string(sheet) + ".DAT")) << sheet;
+  }
+  TMapList::SetSheetWritesMapped(true);
+  EXPECT_LT(0u, rounds(2));
+  // Views left in use by the sheets kept give way at the next write.
+  TMapList::SetSheetWritesMapped(false);
+  EXPECT_EQ(0u, rounds(1));
+  map.CloseData();
+  ASSERT_TRUE(Open(map, folder));
+  for (const auto& [sheet, held] : ids) {
+    ASSERT_EQ(1, map.OpenList(sheet));
+    ASSERT_EQ(int(held.size()), map.List.Count()) << sheet;
+    for (size_t k = 0; k < held.size(); ++k)
+      EXPECT_EQ("", CheckObject(map.List, int(k) + 1, held[k])) << "sheet " << sheet;
+    EXPECT_EQ("", CheckChain(map.List)) << sheet;
+    EXPECT_EQ(MetricEnd(map), Length(folder + "S" + std::to_string(sheet) + ".DAT")) << sheet;
   }
 }
 
