@@ -23,6 +23,9 @@
 // BM_MapcoreAppend also reports the kernel entries an append makes through
 // the file layer, page faults aside: "locks" (byte-range lock calls) and
 // "calls" (every kind).
+// BM_MapcoreAppendByCall makes the 200,000 appends with the sheet's files
+// written by calls instead of through views (TMapList::
+// SetSheetWritesMapped(false)); the views' rate over it is printed.
 //
 // The 1,000,000-object runs take a few minutes; pick sizes with
 // --benchmark_filter (e.g. '/200000'). On a busy machine run with
@@ -145,6 +148,11 @@ void BM_MapcoreReadScattered(benchmark::State& state) { MapRead(state, kStep); }
 // objects.
 void BM_MapcoreAppend(benchmark::State& state) {
   MessageEnableSet(0);
+  // Through views unless the run is of writes by call.
+  struct WritesWay {
+    explicit WritesWay(bool mapped) { TMapList::SetSheetWritesMapped(mapped); }
+    ~WritesWay() { TMapList::SetSheetWritesMapped(true); }
+  } way(state.range(1) == 0);
   Records r;
   int64_t i = 0;
   {
@@ -436,9 +444,14 @@ void Register() {
       ->Unit(benchmark::kMillisecond);
   for (int n : kSizes) {
     benchmark::RegisterBenchmark("BM_MapcoreAppend", BM_MapcoreAppend)
-        ->Arg(n)
+        ->Args({n, 0})
         ->Iterations(n)
         ->Unit(benchmark::kMillisecond);
+    if (n == kChecked)
+      benchmark::RegisterBenchmark("BM_MapcoreAppendByCall", BM_MapcoreAppend)
+          ->Args({n, 1})
+          ->Iterations(n)
+          ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SqliteAppend", BM_SqliteAppend)
         ->Arg(n)
         ->Iterations(n)
@@ -462,7 +475,7 @@ void Register() {
 // Appends with the change counter's raise over the same appends without
 // it, from the rates of appends and of raises: -1 when either was not run.
 double RaiseShare(const std::map<std::string, double>& rates, int n) {
-  auto append = rates.find("BM_MapcoreAppend/" + std::to_string(n) + "/iterations:" +
+  auto append = rates.find("BM_MapcoreAppend/" + std::to_string(n) + "/0/iterations:" +
                            std::to_string(n));
   auto raise = rates.find("BM_MapcoreRaise/iterations:" + std::to_string(kRaises));
   if (append == rates.end() || raise == rates.end()) return -1;
@@ -480,7 +493,7 @@ bool PrintRatios(const std::map<std::string, double>& rates) {
       std::string mine = "BM_Mapcore" + (each ? "Append/" + std::to_string(n) : suffix);
       std::string theirs = "BM_Sqlite" + suffix;
       if (std::strncmp(what, "Append", 6) == 0) {
-        mine += "/iterations:" + std::to_string(n);
+        mine += "/0/iterations:" + std::to_string(n);
         theirs += "/iterations:" + std::to_string(n);
       }
       auto a = rates.find(mine), b = rates.find(theirs);
@@ -510,7 +523,11 @@ bool PrintRatios(const std::map<std::string, double>& rates) {
   // The goals, at kChecked objects (a run filtered to other sizes checks
   // nothing).
   const std::string n = std::to_string(kChecked);
-  auto append = rates.find("BM_MapcoreAppend/" + n + "/iterations:" + n);
+  auto append = rates.find("BM_MapcoreAppend/" + n + "/0/iterations:" + n);
+  auto byCall = rates.find("BM_MapcoreAppendByCall/" + n + "/1/iterations:" + n);
+  if (append != rates.end() && byCall != rates.end())
+    std::printf("mapcore appends through views over appends by calls, %s objects: %.2fx\n",
+                n.c_str(), append->second / byCall->second);
   auto peer = rates.find("BM_SqliteAppend/" + n + "/iterations:" + n);
   bool held = true;
   const double share = RaiseShare(rates, kChecked);
