@@ -72,6 +72,25 @@ class WriteView : public ::testing::Test {
     return int64_t(d.DataOffset) + map.List.DataAddr(d.DataOffset)->Length;
   }
 
+  // Opens the map in `folder` again: each sheet holds the objects `ids`
+  // names for it (by number), its chain whole, and its descriptor and
+  // metric files end at their records.
+  static void ExpectSheetsHold(TMap& map, const std::string& folder,
+                               const std::map<int, std::vector<int>>& ids) {
+    map.CloseData();
+    ASSERT_TRUE(Open(map, folder));
+    for (const auto& [sheet, held] : ids) {
+      ASSERT_EQ(1, map.OpenList(sheet));
+      ASSERT_EQ(int(held.size()), map.List.Count()) << sheet;
+      for (size_t k = 0; k < held.size(); ++k)
+        EXPECT_EQ("", CheckObject(map.List, int(k) + 1, held[k])) << "sheet " << sheet;
+      EXPECT_EQ("", CheckChain(map.List)) << sheet;
+      const std::string base = folder + "S" + std::to_string(sheet);
+      EXPECT_EQ((map.List.Count() + 1) * 48, Length(base + ".HDR")) << sheet;
+      EXPECT_EQ(MetricEnd(map), Length(base + ".DAT")) << sheet;
+    }
+  }
+
   mctest::ScratchDir dir{MC_TEST_TMP};
   int messages_ = 1;
   const size_t keptCaches_ = TMapList::KeptCacheBytes();
@@ -143,16 +162,7 @@ TEST_F(WriteView, WritesByCallMapNothingAtASwitch) {
   // Views left in use by the sheets kept give way at the next write.
   TMapList::SetSheetWritesMapped(false);
   EXPECT_EQ(0u, rounds(1));
-  map.CloseData();
-  ASSERT_TRUE(Open(map, folder));
-  for (const auto& [sheet, held] : ids) {
-    ASSERT_EQ(1, map.OpenList(sheet));
-    ASSERT_EQ(int(held.size()), map.List.Count()) << sheet;
-    for (size_t k = 0; k < held.size(); ++k)
-      EXPECT_EQ("", CheckObject(map.List, int(k) + 1, held[k])) << "sheet " << sheet;
-    EXPECT_EQ("", CheckChain(map.List)) << sheet;
-    EXPECT_EQ(MetricEnd(map), Length(folder + "S" + std::to_string(sheet) + ".DAT")) << sheet;
-  }
+  ExpectSheetsHold(map, folder, ids);
 }
 
 // Every object appended is seen at once by another reader of the map; the
@@ -297,16 +307,7 @@ TEST_F(WriteView, ASheetLeftKeepsItsReservesUntilItLeavesTheTable) {
   EXPECT_GT(metric(2), end2);
   map.CloseData();
   EXPECT_EQ(end2, metric(2));
-
-  ASSERT_TRUE(Open(map, folder));
-  for (const auto& [sheet, held] : ids) {
-    ASSERT_EQ(1, map.OpenList(sheet));
-    ASSERT_EQ(int(held.size()), map.List.Count()) << sheet;
-    for (size_t k = 0; k < held.size(); ++k)
-      EXPECT_EQ("", CheckObject(map.List, int(k) + 1, held[k])) << "sheet " << sheet;
-    EXPECT_EQ("", CheckChain(map.List)) << sheet;
-    EXPECT_EQ((map.List.Count() + 1) * 48, descriptors(sheet)) << sheet;
-  }
+  ExpectSheetsHold(map, folder, ids);
 }
 
 // Another handle cuts the metric file short of the view (past the records,
