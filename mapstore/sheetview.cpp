@@ -418,6 +418,27 @@ bool TSheetView::ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t siz
 // ---------------------------------------------------------------------------
 // TSheetWriteView
 
+namespace {
+
+// The stretch of a write view whose pages a run of appends has put in
+// place together.
+constexpr int64_t kPreparedBlock = 0x10000;
+
+// Before a store past what a write view held, whose page boundary after
+// the bytes written so far was at `was` and will be at `now`: when `now`
+// comes into a block of kPreparedBlock bytes that `was` was not in, the
+// pages from `was` to the end of that block are put in place in one call.
+// A run of appends so pays a call a block instead of a fault a page; a
+// view that gets a record now and then seldom comes to a new block, and
+// its pages fault one by one as they are stored to.
+void PrepareBlocksAhead(char* view, int64_t was, int64_t now) {
+  if (now / kPreparedBlock == was / kPreparedBlock) return;
+  const int64_t to = (now / kPreparedBlock + 1) * kPreparedBlock;
+  plat::PrepareViewWrite(view, size_t(was), size_t(to - was));
+}
+
+}  // namespace
+
 bool TSheetWriteView::Start(HANDLE file) {
   Finish();
   if (file == nullptr || file == refused_) return false;
@@ -484,6 +505,7 @@ bool TSheetWriteView::Write(int64_t offset, const void* data, size_t size) {
     // next records' stores would fault on it once more.
     char* const past = PageAtOrAfter(end);
     const bool fresh = past - view_ >= end_;
+    if (fresh) PrepareBlocksAhead(view_, (end_ + PAGE - 1) & ~(PAGE - 1), past - view_);
     char* const target = view_ + offset;
     if (!Guarded([&] {
           if (fresh)

@@ -286,6 +286,12 @@ BOOL AdviseViewRandom(const void* view);
 // pass: where it can, it puts them in place now. A hint: FALSE only for an
 // address that begins no view.
 BOOL AdviseViewWholeRead(const void* view);
+// Tells the system that `bytes` of a writable view from `offset` are
+// about to be stored to: where it can, it puts their pages in place now,
+// writable, in one call instead of a fault a page (the stores then fault
+// no more), storing nothing. Pages past the view or the file's end are
+// left alone. A hint: FALSE only for an address that begins no view.
+BOOL PrepareViewWrite(const void* view, SIZE_T offset, SIZE_T bytes);
 // Whether the views of `file` (a file handle) are one memory for every
 // process that maps the file (VfsFile::ViewsShared): FALSE, with the last
 // error ERROR_SUCCESS, where they are not (a network file system, a file

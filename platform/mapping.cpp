@@ -188,6 +188,23 @@ BOOL AdviseViewWholeRead(const void* view) {
   return AdviseView(view, &VfsMapping::AdviseWholeRead);
 }
 
+BOOL PrepareViewWrite(const void* view, SIZE_T offset, SIZE_T bytes) {
+  View v;
+  {
+    ViewTable& t = Views();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.views.find(reinterpret_cast<uintptr_t>(view));
+    if (it == t.views.end()) return Fail(kErrorInvalidAddress);
+    v = it->second;
+  }
+  if (offset >= v.length || bytes == 0) return TRUE;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t from = offset / page * page;
+  const size_t to = bytes < v.length - offset ? offset + bytes : v.length;
+  v.mapping->PrepareWrite(static_cast<char*>(const_cast<void*>(view)) + from, to - from);
+  return TRUE;
+}
+
 BOOL FileViewsShared(HANDLE file) {
   auto f = detail::FindFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE);

@@ -94,6 +94,11 @@ class VfsMapping {
   // The pages of a view are all to be read soon, in one pass: they are
   // put in place now, where the layer can. Only a hint.
   virtual void AdviseWholeRead(void* /*view*/, size_t /*length*/) {}
+  // The pages of a writable view from `at` (a page boundary inside it)
+  // over `length` bytes are about to be stored to: they are put in place,
+  // writable, now, as a store to each would, nothing stored, where the
+  // layer can. Only a hint: a page the file no longer holds is left alone.
+  virtual void PrepareWrite(void* /*at*/, size_t /*length*/) {}
   // The mapping's handle is closed: no view is made of it any more, and
   // what it holds the file by may go (the views made keep the file's
   // pages), so that a view costs no open file of the process.

@@ -519,6 +519,14 @@ class SystemMapping final : public VfsMapping {
     if (madvise(view, length, MADV_POPULATE_READ) != 0) madvise(view, length, MADV_WILLNEED);
   }
 
+  // One entry to the kernel for the faults of many pages, each a costly
+  // exit to the host on a virtual machine. The kernel reports a page past
+  // the file's end (cut short) instead of signalling; a system without the
+  // call refuses it, and the stores fault as ever.
+  void PrepareWrite(void* at, size_t length) override {
+    madvise(at, length, MADV_POPULATE_WRITE);
+  }
+
   // A view made keeps its pages without the descriptor.
   void Release() override { held_.reset(); }
 

@@ -1,6 +1,8 @@
 // Files, names, attributes, folders and mappings.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -459,6 +461,48 @@ TEST_F(FileTest, MappingViewsAreCutAtTheEndOfTheFile) {
   f = plat::CreateFileA((dir / "empty").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                         OPEN_EXISTING, 0, nullptr);
   EXPECT_FAILS(plat::CreateFileMappingA(f, nullptr, PAGE_READONLY, 0, 0, nullptr), 1006);
+  plat::CloseHandle(f);
+}
+
+// Pages of a writable view made ready for stores are in memory afterwards
+// and hold what they held; a stretch the file no longer holds (cut short
+// under the view), one past the view and an address that begins no view
+// cost nothing and break nothing.
+TEST_F(FileTest, PagesOfAViewPreparedForWritingAreInPlace) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  HANDLE f = Open(dir / "p.dat", CREATE_ALWAYS, GENERIC_READ | GENERIC_WRITE);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(plat::SetFileLength(f, int64_t(64 * page)));
+  DWORD written = 0;
+  ASSERT_TRUE(plat::WriteAt(f, int64_t(3 * page), "kept", 4, &written));
+  HANDLE m = plat::CreateFileMappingA(f, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  ASSERT_NE(m, nullptr);
+  auto* view = static_cast<char*>(plat::MapViewOfFile(m, FILE_MAP_WRITE, 0, 0, 0));
+  plat::CloseHandle(m);
+  ASSERT_NE(view, nullptr);
+  plat::AdviseViewRandom(view);  // no pages brought in around those asked
+  auto resident = [&] {
+    std::vector<unsigned char> held(64);
+    EXPECT_EQ(0, mincore(view, 64 * page, held.data()));
+    std::string pages;
+    for (unsigned char h : held) pages += (h & 1) ? '1' : '0';
+    return pages;
+  };
+  const std::string before = resident();
+  // From the page holding offset 2 pages + 100, over four pages' bytes.
+  ASSERT_TRUE(plat::PrepareViewWrite(view, 2 * page + 100, 4 * page));
+  const std::string after = resident();
+  for (size_t k = 2; k <= 6; ++k) EXPECT_EQ('1', after[k]) << k;
+  for (size_t k = 7; k < 64; ++k) EXPECT_EQ(before[k], after[k]) << k;
+  EXPECT_EQ(0, std::memcmp(view + 3 * page, "kept", 4));
+  EXPECT_EQ(0, view[2 * page]);
+
+  ASSERT_TRUE(plat::SetFileLength(f, int64_t(8 * page)));
+  EXPECT_TRUE(plat::PrepareViewWrite(view, 6 * page, 20 * page));
+  EXPECT_TRUE(plat::PrepareViewWrite(view, 100 * page, page));
+  EXPECT_FALSE(plat::PrepareViewWrite(view + page, 0, page));
+  view[7 * page] = 1;  // the pages the file holds still take stores
+  EXPECT_TRUE(plat::UnmapViewOfFile(view));
   plat::CloseHandle(f);
 }
 
