@@ -165,17 +165,25 @@ BOOL UnmapViewOfFile(const void* view) {
 
 namespace {
 
+// The view that begins at `view`, copied out of the table: false when no
+// view begins there (the last error set).
+bool FindView(const void* view, View* found) {
+  ViewTable& t = Views();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.views.find(reinterpret_cast<uintptr_t>(view));
+  if (it == t.views.end()) {
+    Fail(kErrorInvalidAddress);
+    return false;
+  }
+  *found = it->second;
+  return true;
+}
+
 // Passes the hint `advise` of a mapping on to the view that begins at
 // `view`: FALSE when no view begins there.
 BOOL AdviseView(const void* view, void (VfsMapping::*advise)(void*, size_t)) {
   View v;
-  {
-    ViewTable& t = Views();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.views.find(reinterpret_cast<uintptr_t>(view));
-    if (it == t.views.end()) return Fail(kErrorInvalidAddress);
-    v = it->second;
-  }
+  if (!FindView(view, &v)) return FALSE;
   ((*v.mapping).*advise)(const_cast<void*>(view), v.length);
   return TRUE;
 }
@@ -190,13 +198,7 @@ BOOL AdviseViewWholeRead(const void* view) {
 
 BOOL PrepareViewWrite(const void* view, SIZE_T offset, SIZE_T bytes) {
   View v;
-  {
-    ViewTable& t = Views();
-    std::lock_guard<std::mutex> guard(t.lock);
-    auto it = t.views.find(reinterpret_cast<uintptr_t>(view));
-    if (it == t.views.end()) return Fail(kErrorInvalidAddress);
-    v = it->second;
-  }
+  if (!FindView(view, &v)) return FALSE;
   if (offset >= v.length || bytes == 0) return TRUE;
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t from = offset / page * page;
