@@ -328,7 +328,7 @@ class MAPCLASS TMapList {
   // writes them alone; or, set to false, by calls through each file's
   // handle, so that neither a switch to a sheet nor a write maps anything.
   // A run of appends through views pays a fault per page of records
-  // instead of about ten calls a record (measured 8 to 12 times as fast on
+  // instead of about ten calls a record (measured 8 to 13 times as fast on
   // one sheet, and about 3.5 times over 1,000 sheets picked at random, on
   // a virtual machine). Taken from each sheet's next write; in edit mode
   // every write goes by call.

@@ -505,7 +505,7 @@ bool TSheetWriteView::Write(int64_t offset, const void* data, size_t size) {
     // next records' stores would fault on it once more.
     char* const past = PageAtOrAfter(end);
     const bool fresh = past - view_ >= end_;
-    if (fresh) PrepareBlocksAhead(view_, (end_ + PAGE - 1) & ~(PAGE - 1), past - view_);
+    if (fresh) PrepareBlocksAhead(view_, PageAtOrAfter(end_) - view_, past - view_);
     char* const target = view_ + offset;
     if (!Guarded([&] {
           if (fresh)

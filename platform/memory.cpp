@@ -288,6 +288,7 @@ void* Allocate(SIZE_T size, bool ready) {
     Allocator& a = State();
     std::lock_guard<std::mutex> guard(a.lock);
     if (char* at = a.packing.Take(Packed(size))) {
+      PoisonSlack(at, 0, at + size, Packed(size) - size);
       a.blocks[Key(at)] = Block{size, false, 0, 0, true};
       return at;
     }

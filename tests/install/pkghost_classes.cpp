@@ -6,7 +6,8 @@
 // checks that the answers agree: what a select context finds, the pieces
 // of cuts, a consent and a union, a zone, crossing points, raster elements
 // and blocks, heights and layer powers, a compressed block, the paint size
-// of a document, a header put in front of a file. Exits 0 when every check
+// of a document, a header put in front of a file; the settings of what the
+// sheets of maps keep and how they are written. Exits 0 when every check
 // holds and prints each failed check.
 #include <cmath>
 #include <cstdio>
@@ -613,6 +614,26 @@ void FileHeader(const std::string& folder) {
 
 }  // namespace
 
+// The process's settings of what sheets keep and how they are written,
+// through the exported class: they read back as set, and objects written
+// outside edit mode by calls (no view of the files) are all counted.
+void SheetSettings(HMAP map) {
+  const bool mapped = TMapList::SheetWritesMapped();
+  const int64_t cache = TMapList::PageCacheBytes();
+  TMapList::SetSheetWritesMapped(false);
+  TMapList::SetPageCacheBytes(int64_t(1) << 20);
+  PKGHOST_CHECK(!TMapList::SheetWritesMapped());
+  PKGHOST_CHECK(TMapList::PageCacheBytes() == int64_t(1) << 20);
+  const LONG before = mapGetObjectCount(map, 1);
+  mapLogAccess(map, 0, 0);
+  for (int k = 0; k < 3; ++k)
+    mapFreeObject(Commit(map, kRoad, LOCAL_LINE, {{10.0 + k, 10}, {10.0 + k, 90}}));
+  mapLogAccess(map, 0, 1);
+  PKGHOST_CHECK(mapGetObjectCount(map, 1) == before + 3);
+  TMapList::SetSheetWritesMapped(mapped);
+  TMapList::SetPageCacheBytes(cache);
+}
+
 int main(int argc, char** argv) {
   const char* given = PkgHostFolder(argc, argv, "pkghost_classes");
   if (given == nullptr) return 2;
@@ -634,6 +655,7 @@ int main(int argc, char** argv) {
     Selection(map, kinds, o);
     Geometry(map, o);
     PaintSize(map);
+    SheetSettings(map);
   }
   for (HOBJ h : o.All()) mapFreeObject(h);
   mapCloseData(map);
