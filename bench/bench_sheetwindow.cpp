@@ -1889,6 +1889,7 @@ int FreshMain(char** argv) {
     select = std::make_unique<TMapSelect>(doc);
     select->ProgressWindow = reinterpret_cast<HWND>(intptr_t(-1));
   }
+  const double opening = Since(start);
   TObjectInfo info;
   for (int k = 0; k < kFreshFirst + kFreshNext; ++k) {
     if (k == kFreshFirst) {
@@ -1913,6 +1914,7 @@ int FreshMain(char** argv) {
   if (std::getenv("MAPCORE_BENCH_DEBUG") != nullptr) {
     const plat::PAGECACHECOUNTS c = plat::PageCacheCounts();
     const plat::SystemCallCounts calls = plat::SystemCalls();
+    std::fprintf(stderr, "opening %.1f ms; ", opening * 1e3);
     std::fprintf(stderr,
                  "page cache: hits %" PRIu64 " misses %" PRIu64 " dropped %" PRIu64
                  " bytes %" PRId64 "; calls: reads %" PRIu64 " opens %" PRIu64 " maps %" PRIu64

@@ -6,6 +6,7 @@
 
 #include "common/maperr.h"
 #include "mapstore/maplist.h"
+#include "mapstore/sheetview.h"
 #include "platform/fileio.h"
 
 void TMapList::ApplyLinkRepairs(LONG n, FVSPR* desc) const {
@@ -21,11 +22,12 @@ void TMapList::ApplyLinkRepairs(LONG n, FVSPR* desc) const {
 FVSPR* TMapList::StepTo(int n) {
   if (n != 0 && n == CurrentObject && CurrentDesc != nullptr) return CurrentDesc;
   CurrentObject = n;
-  // Read in a scattered order from a large sheet, a descriptor and its
-  // records each miss the processor's caches. Their fetches are made to
-  // overlap: with the records where the descriptor named them when last
-  // read, or else once the descriptor is in.
-  const bool scattered = n > 0 && HeadBuffer.Scattered();
+  // Read in a scattered order from a large sheet through views, a
+  // descriptor and its records each miss the processor's caches. Their
+  // fetches are made to overlap: with the records where the descriptor
+  // named them when last read, or else once the descriptor is in. Read by
+  // call there is nothing to touch ahead, and no hint is kept.
+  const bool scattered = n > 0 && HeadBuffer.Scattered() && SheetViewsUsed();
   const uint64_t hint = scattered ? HeadBuffer.Hint(n) : 0;
   if (hint != 0)
     TouchViews(HeadBuffer.ViewAt(int64_t(n) * SHEET_RECORD_SIZE),
@@ -37,7 +39,7 @@ FVSPR* TMapList::StepTo(int n) {
     return nullptr;
   }
   ApplyLinkRepairs(n, CurrentDesc);
-  if (HeadBuffer.Scattered()) {
+  if (HeadBuffer.Scattered() && SheetViewsUsed()) {
     const DWORD data = CurrentDesc->DataOffset, semn = CurrentDesc->SemnOffset;
     if (THeadBuffer::HintData(hint) != data || THeadBuffer::HintSemn(hint) != semn) {
       TouchViews(DataBuffer.ViewAt(data), SemnBuffer.ViewAt(semn), nullptr);

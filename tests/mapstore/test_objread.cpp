@@ -9,6 +9,7 @@
 
 #include "common/maperr.h"
 #include "mapstore/maplist.h"
+#include "mapstore/sheetview.h"
 #include "support/sheetbuilder.h"
 
 using namespace sheettest;
@@ -165,12 +166,16 @@ TEST_F(ObjRead, FrameSearchStopsAtAShortFile) {
   EXPECT_EQ(nullptr, closed.FirstHead());
 }
 
-// A sheet too large for its caches, read by number in a scattered order:
-// the records come whole where the descriptors name them, also once they
-// have moved since the first reads (the places learned then are stale),
-// and a metric file cut short under the views gives no record past the
-// cut and no fault.
+// A sheet too large for its caches, read by number in a scattered order
+// through views: the records come whole where the descriptors name them,
+// also once they have moved since the first reads (the places learned then
+// are stale), and a metric file cut short under the views gives no record
+// past the cut and no fault. Read by call, no place is learned.
 TEST(ObjReadLarge, ScatteredReadsFollowTheDescriptors) {
+  struct Views {
+    Views() { ChooseSheetViews(true); }
+    ~Views() { ChooseSheetViews(false); }
+  } views;
   SheetFolder dir{MC_TEST_TMP};
   TestMap map{dir.path(), 2};  // two sheets: small caches
   SheetBuilder sheet;
@@ -231,4 +236,10 @@ TEST(ObjReadLarge, ScatteredReadsFollowTheDescriptors) {
     if (m != nullptr) ++whole;
   });
   EXPECT_GT(whole, 10);
+
+  ChooseSheetViews(false);
+  list.HeadBuffer.FreeHints();
+  scattered([&](int n) { list.ObjectDesc(n); });
+  EXPECT_TRUE(list.HeadBuffer.Scattered());
+  EXPECT_EQ(0u, list.HeadBuffer.HintBytes());
 }
