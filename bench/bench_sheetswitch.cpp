@@ -202,6 +202,13 @@ std::vector<int> SheetPicks(int sheets) {
 
 using Clock = std::chrono::steady_clock;
 
+// The page faults this process has taken.
+int64_t MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return int64_t(usage.ru_minflt);
+}
+
 // One side of a run: a map, the sheets its work goes to and the objects
 // it reads, its time, and the seconds of each of its rounds.
 struct Side {
@@ -211,6 +218,7 @@ struct Side {
   Clock::duration took{};
   int64_t done = 0;
   uint64_t locks = 0, calls = 0;  // kernel entries of the timed work (appends)
+  int64_t faults = 0;             // and the page faults it took
   std::vector<double> rounds;
   double Rate() const { return done / std::chrono::duration<double>(took).count(); }
   void Took(Clock::duration round) {
@@ -266,9 +274,10 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
   Ratios().push_back(line);
   if (many.calls != 0 || one.calls != 0) {
     std::snprintf(line, sizeof(line),
-                  "    calls an object: %.2f (of them locks %.2f) / %.2f (%.2f)",
+                  "    calls an object: %.2f (of them locks %.2f) / %.2f (%.2f); page faults %.3f / %.3f",
                   double(many.calls) / double(many.done), double(many.locks) / double(many.done),
-                  double(one.calls) / double(one.done), double(one.locks) / double(one.done));
+                  double(one.calls) / double(one.done), double(one.locks) / double(one.done),
+                  double(many.faults) / double(many.done), double(one.faults) / double(one.done));
     Ratios().push_back(line);
   }
   if (ratio < goal) {
@@ -320,6 +329,7 @@ void BM_Append(benchmark::State& state) {
     for (Side& side : sides) {
       TMap& map = side.map->map;
       const plat::SystemCallCounts before = plat::SystemCalls();
+      const int64_t faults = MinorFaults();
       const auto start = Clock::now();
       for (int k = 0; k < kRound; ++k, ++side.done) {
         records.Fill(int(side.done));
@@ -328,6 +338,7 @@ void BM_Append(benchmark::State& state) {
           return state.SkipWithError("append failed");
       }
       side.Took(Clock::now() - start);
+      side.faults += MinorFaults() - faults;
       const plat::SystemCallCounts after = plat::SystemCalls();
       side.locks += after.lock - before.lock;
       side.calls += after.All() - before.All();
