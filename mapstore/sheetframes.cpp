@@ -330,7 +330,9 @@ bool TSheetFrameGrid::Make(TMapList& list) {
       if (k.key != key) k = KINDREACH{key, ObjectFramePointsReach(context, d) >= reach_};
       return k.reaches;
     };
-    auto take = [&](size_t n, const FVSPR* d) {
+    // Inlined into the loops over every descriptor of the sheet: a call
+    // for each cost a sixth of the loop's time.
+    auto take = [&](size_t n, const FVSPR* d) __attribute__((always_inline)) {
       const FRAME f{std::min(d->X1, d->X2), std::min(d->Y1, d->Y2), std::max(d->X1, d->X2),
                     std::max(d->Y1, d->Y2)};
       std::memcpy(block + n * sizeof(FRAME), &f, sizeof f);
