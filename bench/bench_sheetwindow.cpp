@@ -1807,8 +1807,9 @@ void BM_OffFrameFirstSelect(benchmark::State& state) {
 // and tested exactly, and clicks at random point objects. For comparisons
 // by hand the program (and so the child) takes MAPCORE_BENCH_VIEWS=1
 // (sheet files read through views) and MAPCORE_BENCH_PAGECACHE_MB=n (the
-// page cache's bound), and the child MAPCORE_BENCH_DEBUG=1 (what the page
-// cache and the system calls did, on the standard error stream).
+// page cache's bound), and the child MAPCORE_BENCH_DEBUG=1 (the time the
+// opening took, and what the page cache and the system calls did, on the
+// standard error stream).
 
 constexpr int kFreshFirst = 100, kFreshNext = 1000, kFreshRounds = 3;
 enum FreshKind { FRESH_SELECT, FRESH_SMALL, FRESH_CLICK, FRESH_KINDS };
