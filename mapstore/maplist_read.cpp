@@ -27,7 +27,8 @@ FVSPR* TMapList::StepTo(int n) {
   // fetches are made to overlap: with the records where the descriptor
   // named them when last read, or else once the descriptor is in. Read by
   // call there is nothing to touch ahead, and no hint is kept.
-  const bool scattered = n > 0 && HeadBuffer.Scattered() && SheetViewsUsed();
+  const bool viewed = n > 0 && SheetViewsUsed();
+  const bool scattered = viewed && HeadBuffer.Scattered();
   const uint64_t hint = scattered ? HeadBuffer.Hint(n) : 0;
   if (hint != 0)
     TouchViews(HeadBuffer.ViewAt(int64_t(n) * SHEET_RECORD_SIZE),
@@ -39,7 +40,7 @@ FVSPR* TMapList::StepTo(int n) {
     return nullptr;
   }
   ApplyLinkRepairs(n, CurrentDesc);
-  if (HeadBuffer.Scattered() && SheetViewsUsed()) {
+  if (viewed && HeadBuffer.Scattered()) {
     const DWORD data = CurrentDesc->DataOffset, semn = CurrentDesc->SemnOffset;
     if (THeadBuffer::HintData(hint) != data || THeadBuffer::HintSemn(hint) != semn) {
       TouchViews(DataBuffer.ViewAt(data), SemnBuffer.ViewAt(semn), nullptr);
