@@ -113,11 +113,12 @@ struct Block {
 // blocks (an index of each sheet it reads) would otherwise take each
 // page of each block by a fault of its own, at several times the cost of
 // a clearing on a virtual machine; a large page is had by one fault and
-// one clearing. That costs about what faults on half its small pages
-// would, so the first page is laid on small pages, had as they are
-// written: a process that packs little pays for what it uses. Stretches
-// let go are cleared and taken again; a large page wholly free is given
-// back, but for one kept for the next.
+// one clearing, which costs about what faults on a tenth of its small
+// pages would. The first page is large too: a process's first blocks
+// (a font file, the first sheets' indexes) fill it within the opening
+// and the first questions, where each small page's fault would cost
+// 10 microseconds or more. Stretches let go are cleared and taken again;
+// a large page wholly free is given back, but for one kept for the next.
 constexpr SIZE_T kPackedLeast = SIZE_T(16) << 10;
 constexpr SIZE_T kPackedMost = SIZE_T(1) << 20;
 
@@ -140,7 +141,7 @@ class Packing {
       Unpoison(at, bytes);
       return at;
     }
-    char* const page = NewPage(pages_ > 0);
+    char* const page = NewPage();
     if (page == nullptr) return nullptr;
     try {
       free_.emplace(page + bytes, kLargePage - bytes);
@@ -149,7 +150,6 @@ class Packing {
       munmap(page, kLargePage);
       return nullptr;
     }
-    ++pages_;
     Unpoison(page, bytes);
     return page;
   }
@@ -185,7 +185,6 @@ class Packing {
       Unpoison(whole->first, kLargePage);
       munmap(whole->first, kLargePage);
       free_.erase(whole);
-      --pages_;
     } else {
       ++empty_;
     }
@@ -196,12 +195,12 @@ class Packing {
     return reinterpret_cast<uintptr_t>(at) & ~uintptr_t(kLargePage - 1);
   }
 
-  // A page of the large size at an address of its own, `large` where the
+  // A page of the large size at an address of its own, large where the
   // system has them; its memory is put in place at the first write to it.
-  static char* NewPage(bool large) {
+  static char* NewPage() {
     char* const page = MapAligned(kLargePage);
     if (page == nullptr) return nullptr;
-    if (large) madvise(page, kLargePage, MADV_HUGEPAGE);
+    madvise(page, kLargePage, MADV_HUGEPAGE);
     Poison(page, kLargePage);
     return page;
   }
@@ -213,7 +212,6 @@ class Packing {
 
   std::map<char*, SIZE_T> free_;  // free stretches by address, none across pages
   int empty_ = 0;                 // pages wholly free
-  int pages_ = 0;                 // pages mapped
 };
 
 // Heap blocks of these sizes that are let go are kept (a few) for the next
