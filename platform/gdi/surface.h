@@ -17,10 +17,14 @@ struct Surface {
   int stride = 0;
   bool topDown = false;
   BYTE* bits = nullptr;
-  // Zeroed by the heap: a large surface gets fresh pages, which come zero
-  // and stay untouched until painted.
+  // Zeroed by the system: a surface gets fresh pages, which come zero and
+  // stay untouched until painted; one of 2 MB or more is mapped on large
+  // pages where the system has them (Allocate), `mapped` bytes of them.
   struct FreeBits {
-    void operator()(BYTE* p) const { std::free(p); }
+    FreeBits() : mapped(0) {}
+    explicit FreeBits(size_t bytes) : mapped(bytes) {}
+    size_t mapped;
+    void operator()(BYTE* p) const;
   };
   std::unique_ptr<BYTE, FreeBits> storage;
   BITMAPINFOHEADER header{};  // as given at creation
