@@ -125,9 +125,17 @@ class TSheetFrameGrid {
     int64_t x1, y1, x2, y2;
   };
 
-  // Walks the chain and lays out the grid; false when the walk must
-  // answer (the index is then kept empty, known not to serve).
-  bool Make(TMapList& list);
+  // Walks the chain, taking each object's frame and run; false when the
+  // walk must answer (the index is then kept empty, known not to serve).
+  bool Take(TMapList& list);
+  // Lays out the grid over the frames taken, and lets them go; false
+  // without memory (the walk then answers until the header changes).
+  bool Lay(const TMapList& list);
+  // The index kept empty after the walk found no memory.
+  void NoMemory(const TMapList& list);
+  // The keys of the objects whose frames taken meet `q`, ascending, into
+  // keys_: a look at every one.
+  void Look(const SPAN& q, bool byPoints);
   // The sheet of `list` is the one the index was made for, and its header
   // the one the index was made or kept for.
   bool ForSheet(const TMapList& list) const;
@@ -154,6 +162,8 @@ class TSheetFrameGrid {
 
   bool made_ = false;    // made for the sheet below (perhaps not serving)
   bool serves_ = false;  // the chain runs as one line: the index answers
+  bool laid_ = false;    // the grid laid out; else the frames taken answer
+  int looks_ = 0;        // questions asked since the frames were taken
   int sheet_ = 0;        // the sheet and descriptor file it was made for
   HANDLE file_ = nullptr;
   LONG count_ = 0;       // the header's count, first and last object as kept
@@ -168,6 +178,11 @@ class TSheetFrameGrid {
   GRIDARRAY<int32_t> starts_;   // by cell: first entry, and one past the last cell's
   GRIDARRAY<ENTRY> entries_;    // cell by cell
   std::vector<EXTRA> extras_;
+  // Until the grid is laid out: each object's frame, corners in order, and
+  // the bits of its size less one plus 1 (kReaches added when the frame
+  // reaches reach_ past the object's points), by number.
+  GRIDARRAY<FRAME> frames_;
+  GRIDARRAY<uint8_t> bits_;
   // The last question's answer, ascending, while nothing changed since;
   // or that the walk answers it (refused_).
   bool asked_ = false;

@@ -42,13 +42,20 @@ constexpr int kLevels = 40;
 // A frame covering more than this share of the sheet's nominal frame does
 // not make the index: the walk answers it at about the same cost.
 constexpr double kSmallShare = 1.0 / 16;
-// The grid is laid out in two steps (Make): each entry first into a chunk
+// The grid is laid out in two steps (Lay): each entry first into a chunk
 // of its group of cells, then, group by group, into its cell. A group of
 // 4096 cells: few enough groups that the first step writes to few places
 // at once, small enough that a group's entries stay in the processor's
 // cache while they are put in cells.
 constexpr size_t kGroupCells = 4096;
 constexpr size_t kChunk = 1024;  // entries of a chunk
+// In the bits of a frame taken: the frame reaches reach_ past its
+// object's points.
+constexpr uint8_t kReaches = 0x80;
+// Questions of a sheet the frames taken answer, each by a look at every
+// one, before the grid is laid out over them: a sheet asked a few times
+// (clicks, the first selects after an opening) costs the reading alone.
+int g_looksBeforeGrid = 2;
 
 // a / 2^shift rounded down and up (the shift of a negative number rounds
 // down).
@@ -67,6 +74,10 @@ int CeilLog2(double v) {
 LONG TSheetFrameIndex::MinObjects() { return g_minObjects; }
 
 void TSheetFrameIndex::SetMinObjects(LONG count) { g_minObjects = count > 1 ? count : 1; }
+
+int TSheetFrameIndex::LooksBeforeGrid() { return g_looksBeforeGrid; }
+
+void TSheetFrameIndex::SetLooksBeforeGrid(int looks) { g_looksBeforeGrid = std::max(looks, 0); }
 
 size_t TSheetFrameIndex::KeptBytes() {
   return g_keptBytes != 0 ? g_keptBytes : DefaultKeptBytes();
@@ -92,6 +103,10 @@ void TSheetFrameGrid::Forget() {
   GRIDARRAY<int32_t>().swap(starts_);
   GRIDARRAY<ENTRY>().swap(entries_);
   std::vector<EXTRA>().swap(extras_);
+  GRIDARRAY<FRAME>().swap(frames_);
+  GRIDARRAY<uint8_t>().swap(bits_);
+  laid_ = false;
+  looks_ = 0;
   asked_ = refused_ = byPoints_ = false;
   std::vector<int64_t>().swap(keys_);
 }
@@ -99,7 +114,8 @@ void TSheetFrameGrid::Forget() {
 size_t TSheetFrameGrid::Bytes() const {
   return levels_.capacity() * sizeof(LEVEL) + places_.capacity() * sizeof(int32_t) +
          starts_.capacity() * sizeof(int32_t) + entries_.capacity() * sizeof(ENTRY) +
-         extras_.capacity() * sizeof(EXTRA) + keys_.capacity() * sizeof(int64_t);
+         extras_.capacity() * sizeof(EXTRA) + keys_.capacity() * sizeof(int64_t) +
+         frames_.capacity() * sizeof(FRAME) + bits_.capacity();
 }
 
 bool TSheetFrameGrid::ForSheet(const TMapList& list) const {
@@ -266,7 +282,7 @@ bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
 
 }  // namespace
 
-bool TSheetFrameGrid::Make(TMapList& list) {
+bool TSheetFrameGrid::Take(TMapList& list) {
   Forget();
   made_ = true;
   sheet_ = list.ListNumber;
@@ -280,42 +296,28 @@ bool TSheetFrameGrid::Make(TMapList& list) {
   try {
     places_.assign(count + 1, NOT_IN_CHAIN);
     // The frames as the walk reads them, each with its corners in order,
-    // by number, at the start of one block, and the bits of each one's
-    // size less one plus 1 (0: not in the chain), with kReaches when the
-    // frame reaches reach_ past the object's points. The entries are later
-    // put in chunks of the same block from its end down, over the frames
-    // already taken (Stage): the block is room enough for the most groups
-    // of cells a grid can have.
-    // An entry in a chunk of its group, with its cell within the group.
-    struct STAGED {
-      ENTRY entry;
-      uint32_t within;
-    };
-    constexpr size_t kChunkBytes = kChunk * sizeof(STAGED);
-    const size_t frameBytes = (count + 1) * sizeof(FRAME);
-    const size_t mostGroups = (2 * count + 16 * kLevels) / kGroupCells + 1;
+    // by number, and the bits of each one's size less one plus 1, with
+    // kReaches when the frame reaches reach_ past the object's points.
+    frames_.resize(count + 1);
+    bits_.assign(count + 1, 0);
+    FRAME* const frames = frames_.data();
+    uint8_t* const bits = bits_.data();
     constexpr LONG kBlock = 1024;  // descriptors read at once
     struct LINKS {
       uint32_t next, back;
       uint8_t local;
     };
-    const size_t blockBytes = frameBytes + mostGroups * kChunkBytes;
     MAKESCRATCH& scratch = MakeScratch();
-    scratch.Reset(blockBytes + (count + 1) * (1 + sizeof(LINKS)) +
+    scratch.Reset((count + 1) * sizeof(LINKS) +
                   size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR));
-    char* const block = scratch.Take<char>(blockBytes);
-    uint8_t* const bits = scratch.Take<uint8_t>(count + 1);
-    std::memset(bits, 0, count + 1);
 
     // The walk of the chain: each object met in turn, until one breaks
     // the line.
     bool line = true;
-    LONG prev = 0, placed = 0;
+    LONG prev = 0;
     int prevLocal = -1;
     int32_t run = FIRST_RUN;
     int32_t* const places = places_.data();
-    // An object's frame, corners in order, and its size.
-    constexpr uint8_t kReaches = 0x80;
     // Whether a line's or area's frame reaches reach_ past its points, by
     // its kind, the last answers kept (the kinds of a sheet are few).
     struct KINDREACH {
@@ -335,7 +337,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     auto take = [&](size_t n, const FVSPR* d) __attribute__((always_inline)) {
       const FRAME f{std::min(d->X1, d->X2), std::min(d->Y1, d->Y2), std::max(d->X1, d->X2),
                     std::max(d->Y1, d->Y2)};
-      std::memcpy(block + n * sizeof(FRAME), &f, sizeof f);
+      frames[n] = f;
       bits[n] = uint8_t(BitsOf(f) + 1) | (reaches(d) ? kReaches : 0);
     };
     // Object n met next, linked back to `back`: false when the line breaks.
@@ -348,7 +350,6 @@ bool TSheetFrameGrid::Make(TMapList& list) {
       }
       if (prev != 0 && (n < prev || local != prevLocal)) ++run;
       places[n] = run;
-      ++placed;
       prev = n;
       prevLocal = local;
       return true;
@@ -397,8 +398,42 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     // The walk backwards starts where this one ended.
     if (!line || more || prev != list.Head.Last || run == INT32_MAX) {
       GRIDARRAY<int32_t>().swap(places_);
+      GRIDARRAY<FRAME>().swap(frames_);
+      GRIDARRAY<uint8_t>().swap(bits_);
       return false;
     }
+    serves_ = true;
+    return true;
+  } catch (const std::bad_alloc&) {
+    NoMemory(list);
+    return false;
+  }
+}
+
+void TSheetFrameGrid::NoMemory(const TMapList& list) {
+  const int sheet = sheet_;
+  const HANDLE file = file_;
+  Forget();
+  // Without memory the walk answers until the header changes.
+  made_ = true;
+  sheet_ = sheet, file_ = file;
+  count_ = list.Head.Count, first_ = list.Head.First, last_ = list.Head.Last;
+}
+
+bool TSheetFrameGrid::Lay(const TMapList& list) {
+  const size_t count = size_t(count_);
+  try {
+    const int32_t* const places = places_.data();
+    const FRAME* const frames = frames_.data();
+    uint8_t* const bits = bits_.data();
+    LONG placed = 0;
+    for (size_t m = 1; m <= count; ++m) placed += places[m] != NOT_IN_CHAIN;
+    // An entry in a chunk of its group, with its cell within the group.
+    struct STAGED {
+      ENTRY entry;
+      uint32_t within;
+    };
+    constexpr size_t kChunkBytes = kChunk * sizeof(STAGED);
     // The sizes and the extent of the objects met; the others are in no
     // chain.
     LONG x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
@@ -410,14 +445,17 @@ bool TSheetFrameGrid::Make(TMapList& list) {
         bits[m] = 0;
         continue;
       }
-      FRAME f;
-      std::memcpy(&f, block + m * sizeof(FRAME), sizeof f);
+      const FRAME& f = frames[m];
       ++perBits[(bits[m] & ~kReaches) - 1];
       x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
       x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
     }
-    serves_ = true;
-    if (placed == 0) return true;
+    laid_ = true;
+    if (placed == 0) {
+      GRIDARRAY<FRAME>().swap(frames_);
+      GRIDARRAY<uint8_t>().swap(bits_);
+      return true;
+    }
     extent_ = SPAN{x1, y1, x2, y2};
     x0_ = x1, y0_ = y1;
 
@@ -458,12 +496,11 @@ bool TSheetFrameGrid::Make(TMapList& list) {
     // where they wrote last (kGroupCells). A group's entries go to chunks
     // taken as the group fills them: no pass counts the cells first.
     const size_t groups = size_t(cells) / kGroupCells + 1;
-    // Chunk k lies k + 1 chunks below the top, which is as far above the
-    // frames as this grid's groups need: taken from the last object down,
-    // the chunks (each at most full but for one a group) stay above every
-    // frame not yet taken.
-    char* const ceiling = block + frameBytes + groups * kChunkBytes;
-    auto chunkAt = [&](size_t k) { return ceiling - (k + 1) * kChunkBytes; };
+    // Each group's chunks are full but for its last.
+    MAKESCRATCH& scratch = MakeScratch();
+    scratch.Reset((size_t(placed) / kChunk + groups) * kChunkBytes);
+    char* const chunkArea = scratch.Take<char>((size_t(placed) / kChunk + groups) * kChunkBytes);
+    auto chunkAt = [&](size_t k) { return chunkArea + k * kChunkBytes; };
     std::vector<std::vector<uint32_t>> chunks(groups);  // a group's chunks in order
     std::vector<char*> at(groups, nullptr), end(groups, nullptr);
     std::vector<size_t> held(groups, 0);
@@ -483,8 +520,7 @@ bool TSheetFrameGrid::Make(TMapList& list) {
       if (b == 0) continue;
       const LEVEL l = ruleOf[b - 1];
       const uint32_t marked = (bits[n] & kReaches) != 0 ? uint32_t(n) | REACHES : uint32_t(n);
-      FRAME f;
-      std::memcpy(&f, block + n * sizeof(FRAME), sizeof f);
+      const FRAME& f = frames[n];
       const int64_t ox = int64_t(f.X1) - gx, oy = int64_t(f.Y1) - gy;
       const int64_t column = ox >> l.shift, row = oy >> l.shift;
       const int32_t cell = l.first + int32_t(row * l.columns + column);
@@ -526,17 +562,51 @@ bool TSheetFrameGrid::Make(TMapList& list) {
         left -= std::min(left, kChunk);
       }
     }
+    GRIDARRAY<FRAME>().swap(frames_);
+    GRIDARRAY<uint8_t>().swap(bits_);
     return true;
   } catch (const std::bad_alloc&) {
-    const int sheet = sheet_;
-    const HANDLE file = file_;
-    Forget();
-    // Without memory the walk answers until the header changes.
-    made_ = true;
-    sheet_ = sheet, file_ = file;
-    count_ = list.Head.Count, first_ = list.Head.First, last_ = list.Head.Last;
+    NoMemory(list);
     return false;
   }
+}
+
+void TSheetFrameGrid::Look(const SPAN& q, bool byPoints) {
+  keys_.clear();
+  const size_t count = size_t(count_);
+  const int32_t* const places = places_.data();
+  const FRAME* const frames = frames_.data();
+  const uint8_t* const bits = bits_.data();
+  // The numbers of the frames that meet the question, by a loop without
+  // branches (the question's corners are a frame's, within 32 bits).
+  MAKESCRATCH& scratch = MakeScratch();
+  scratch.Reset((count + 1) * sizeof(uint32_t));
+  uint32_t* const met = scratch.Take<uint32_t>(count + 1);
+  const LONG x1 = LONG(q.x1), y1 = LONG(q.y1), x2 = LONG(q.x2), y2 = LONG(q.y2);
+  size_t found = 0;
+  for (size_t n = 1; n <= count; ++n) {
+    const FRAME& f = frames[n];
+    met[found] = uint32_t(n);
+    found += size_t((f.X1 <= x2) & (f.X2 >= x1) & (f.Y1 <= y2) & (f.Y2 >= y1));
+  }
+  // As the grid answers: asked by points, a frame that reaches reach_
+  // past its object's points meets the question only when it meets the
+  // question drawn in by reach_.
+  const int64_t in = byPoints ? reach_ : 0;
+  const SPAN inner{q.x1 + in, q.y1 + in, q.x2 - in, q.y2 - in};
+  for (size_t k = 0; k < found; ++k) {
+    const uint32_t n = met[k];
+    const int32_t run = places[n];
+    if (run == NOT_IN_CHAIN) continue;
+    const FRAME& f = frames[n];
+    if (in > 0 && (bits[n] & kReaches) != 0 &&
+        (f.X1 > inner.x2 || f.X2 < inner.x1 || f.Y1 > inner.y2 || f.Y2 < inner.y1))
+      continue;
+    keys_.push_back(int64_t(run) << 32 | int64_t(n));
+  }
+  // Run and number order the objects as the chain does: numbers rise
+  // within a run, so only runs out of order need a sort.
+  if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
 }
 
 bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
@@ -665,6 +735,15 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     return false;
   }
   const SPAN q = SpanOf<SPAN>(frame);
+  // Taken or laid out by this question: the indexes the map keeps are
+  // bound once it is answered, this one at the size it keeps.
+  struct BOUND {
+    TMapList& list;
+    bool grown = false;
+    ~BOUND() {
+      if (grown) list.BoundKeptIndexes();
+    }
+  } bound{list};
   if (!InStep(list)) {
     // Made only for a question much smaller than the sheet: a picture of
     // the whole sheet, or a select over it, walks as it would anyway.
@@ -674,8 +753,8 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
       const double asked = double(q.x2 - q.x1) * double(q.y2 - q.y1);
       if (sheet > 0.0 && std::isfinite(sheet) && asked > sheet * kSmallShare) return false;
     }
-    if (!Make(list)) return false;
-    list.BoundKeptIndexes();
+    if (!Take(list)) return false;
+    bound.grown = true;
   }
   if (!serves_) return false;
   int32_t run = 0;
@@ -691,7 +770,16 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     bool gathered;
     g_gridQuestions.fetch_add(1, std::memory_order_relaxed);
     try {
-      gathered = Gather(q, byPoints);
+      if (!laid_ && ++looks_ > g_looksBeforeGrid) {
+        bound.grown = true;
+        if (!Lay(list)) return false;
+      }
+      if (laid_) {
+        gathered = Gather(q, byPoints);
+      } else {
+        Look(q, byPoints);
+        gathered = true;
+      }
     } catch (const std::bad_alloc&) {
       std::vector<int64_t>().swap(keys_);
       return false;
@@ -753,7 +841,17 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
     run = runOf(after) - 1;
   }
   try {
-    places_.push_back(NOT_IN_CHAIN);
+    if (!laid_) {
+      // Only taken: the object joins the frames taken, in its run.
+      const SPAN o = SpanOf<SPAN>(FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2});
+      const FRAME f{LONG(o.x1), LONG(o.y1), LONG(o.x2), LONG(o.y2)};
+      frames_.push_back(f);
+      bits_.push_back(uint8_t(BitsOf(f) + 1) |
+                      ((Marked(list, n, desc) & REACHES) != 0 ? kReaches : 0));
+      places_.push_back(run);
+    } else {
+      places_.push_back(NOT_IN_CHAIN);
+    }
   } catch (const std::bad_alloc&) {
     Forget();
     return;
@@ -761,7 +859,7 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
   count_ = n;
   first_ = list.Head.First;
   last_ = list.Head.Last;
-  if (!PutExtra(n, run, FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2})) Forget();
+  if (laid_ && !PutExtra(n, run, FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2})) Forget();
 }
 
 void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
@@ -776,6 +874,14 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
   if (place == NOT_IN_CHAIN) return;
   const FRAME frame{desc.X1, desc.Y1, desc.X2, desc.Y2};
   const SPAN s = SpanOf<SPAN>(frame);
+  if (!laid_) {
+    // Only taken: the frame taken is the new one.
+    const FRAME f{LONG(s.x1), LONG(s.y1), LONG(s.x2), LONG(s.y2)};
+    frames_[size_t(n)] = f;
+    bits_[size_t(n)] =
+        uint8_t(BitsOf(f) + 1) | ((Marked(list, n, desc) & REACHES) != 0 ? kReaches : 0);
+    return;
+  }
   if (place <= -2) {
     extras_[ExtraIndex(place)].frame = frame;
     Widen(s);

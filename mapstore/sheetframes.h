@@ -17,6 +17,10 @@
 // as its frame, the cell of its frame's lowest corner, with its frame
 // beside its number in a byte a side (rounded outwards within the cell),
 // so that a question reads only the descriptors whose frames may meet it.
+// The grid is laid out at the third question of the sheet (LooksBeforeGrid):
+// the first ones are answered by a look at every frame the walk took, so
+// that a sheet asked once or twice (a click, the first selects after an
+// opening) costs the reading and the walk alone.
 // Objects written since (appended, or their frames moved to another cell)
 // are held with their whole frames in a short list beside the grid. The
 // extent of every frame the index holds lets a question pass over a sheet
@@ -36,10 +40,10 @@
 // circle, links that do not match), or a question whose frame spans much
 // of the sheet, is left to the walk.
 //
-// Memory: about 13 bytes an object while the sheet is open or kept by the
-// map among its recently used sheets, the indexes the map keeps together
-// within KeptBytes (TMapList), freed when the sheet closes or the index
-// forgets itself.
+// Memory: about 13 bytes an object (21 until the grid is laid out) while
+// the sheet is open or kept by the map among its recently used sheets,
+// the indexes the map keeps together within KeptBytes (TMapList), freed
+// when the sheet closes or the index forgets itself.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +84,11 @@ class TSheetFrameIndex {
   // of the machine's memory and at least 128 MB.
   static size_t KeptBytes();
   static void SetKeptBytes(size_t bytes);
+  // The questions of a sheet answered by a look at every frame taken
+  // before the grid is laid out over them (2 unless set; 0: the first
+  // question lays it out).
+  static int LooksBeforeGrid();
+  static void SetLooksBeforeGrid(int looks);
 
   // The objects a question names, in the order of the walk it stands for:
   // Count of them, the i-th At(i). Valid until the next question or write.
