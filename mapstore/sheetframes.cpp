@@ -691,16 +691,22 @@ bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
 
 namespace {
 
+// A question's frame, sheet units.
+struct BOX {
+  int64_t x1, y1, x2, y2;
+};
+
 // The pages the objects a select names are read from next, read ahead
 // together where the sheet's files are read through the process's page
-// cache: their descriptors, then the metric and semantics records the
-// descriptors name (a select tests each object by its metric and reads
-// the objects found whole). Each set costs one entry to the kernel where
+// cache: their descriptors, then the metric records the descriptors name
+// and the semantics records of those the question likely finds (a select
+// tests each object by its metric and reads the objects found whole). Each set costs one entry to the kernel where
 // the file system batches reads, not a read call a page. What is read
 // ahead is only a guess at what the reads will ask, kept under the
 // signal it was read under as every page is: it never decides what they
 // get.
-void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys) {
+void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys,
+                  const BOX& q) {
   constexpr size_t kMost = 128;
   if (keys.size() < 2 || SheetViewsUsed()) return;
   const size_t count = std::min(keys.size(), kMost);
@@ -713,7 +719,15 @@ void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<in
     if (plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) != int64_t(sizeof(desc)))
       continue;
     if (desc.DataOffset != 0) data[d++] = int64_t(desc.DataOffset);
-    if (desc.SemnOffset != 0) semn[m++] = int64_t(desc.SemnOffset);
+    // The semantics of the objects the question finds, as far as their
+    // frames tell: those small against it, and those centred in it. An
+    // object larger than the question and reaching into it from outside
+    // is mostly passed over by its points; each one found is read alone.
+    const BOX f = SpanOf<BOX>(FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2});
+    const int64_t cx = f.x1 + (f.x2 - f.x1) / 2, cy = f.y1 + (f.y2 - f.y1) / 2;
+    const bool small = (f.x2 - f.x1) * 4 <= q.x2 - q.x1 && (f.y2 - f.y1) * 4 <= q.y2 - q.y1;
+    if (desc.SemnOffset != 0 && (small || (cx >= q.x1 && cx <= q.x2 && cy >= q.y1 && cy <= q.y2)))
+      semn[m++] = int64_t(desc.SemnOffset);
   }
   ReadSheetRecordsAhead(list, data, d, semn, m);
 }
@@ -793,7 +807,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     byPoints_ = byPoints;
     question_ = q;
     // A select reads every object named; a click stops at the first hit.
-    if (byPoints) ReadAheadFor(list, file_, keys_);
+    if (byPoints) ReadAheadFor(list, file_, keys_, BOX{q.x1, q.y1, q.x2, q.y2});
   }
   if (refused_) return false;
   // Those after `from` in the walk's direction.
