@@ -115,6 +115,12 @@ class TSheetFrameGrid {
   };
   static constexpr uint32_t REACHES = 0x80000000u;
   static_assert(sizeof(ENTRY) == 8);
+  // An entry in a chunk of its group of cells while the grid is laid out,
+  // with its cell within the group.
+  struct STAGED {
+    ENTRY entry;
+    uint32_t within;
+  };
   // An object written since the grid was made: its number, run and frame.
   struct EXTRA {
     LONG n;
@@ -125,12 +131,19 @@ class TSheetFrameGrid {
     int64_t x1, y1, x2, y2;
   };
 
-  // Walks the chain, taking each object's frame and run; false when the
-  // walk must answer (the index is then kept empty, known not to serve).
-  bool Take(TMapList& list);
-  // Lays out the grid over the frames taken, and lets them go; false
-  // without memory (the walk then answers until the header changes).
-  bool Lay(const TMapList& list);
+  // Walks the chain, taking each object's frame and run, and lays out the
+  // grid over them at once when `lay`; false when the walk must answer
+  // (the index is then kept empty, known not to serve).
+  bool Take(TMapList& list, bool lay);
+  // Lays out the grid over the frames taken (`frames` and `bits`, by
+  // number), and lets those the index kept go; false without memory (the
+  // walk then answers until the header changes). `reset`: the working
+  // memory of the makings holds nothing of this making yet.
+  bool Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset);
+  // The working memory the chunks of a grid laying out take: for `placed`
+  // objects in `groups` groups of cells, and at most for `count` objects.
+  static size_t ChunkBytes(size_t placed, size_t groups);
+  static size_t MostChunkBytes(size_t count);
   // The index kept empty after the walk found no memory.
   void NoMemory(const TMapList& list);
   // The keys of the objects whose frames taken meet `q`, ascending, into

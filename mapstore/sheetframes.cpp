@@ -55,7 +55,11 @@ constexpr uint8_t kReaches = 0x80;
 // Questions of a sheet the frames taken answer, each by a look at every
 // one, before the grid is laid out over them: a sheet asked a few times
 // (clicks, the first selects after an opening) costs the reading alone.
+// Only on sheets of at most kLookMost objects, where a look costs tens of
+// microseconds: on larger ones it costs a good part of laying the grid
+// out, which the questions after pay back at once.
 int g_looksBeforeGrid = 2;
+constexpr LONG kLookMost = 1 << 15;
 
 // a / 2^shift rounded down and up (the shift of a negative number rounds
 // down).
@@ -282,7 +286,17 @@ bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
 
 }  // namespace
 
-bool TSheetFrameGrid::Take(TMapList& list) {
+size_t TSheetFrameGrid::ChunkBytes(size_t placed, size_t groups) {
+  // Each group's chunks are full but for its last.
+  return (placed / kChunk + groups) * kChunk * sizeof(STAGED);
+}
+
+size_t TSheetFrameGrid::MostChunkBytes(size_t count) {
+  // A grid has at most twice as many cells as objects, and a few more.
+  return ChunkBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
+}
+
+bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
   Forget();
   made_ = true;
   sheet_ = list.ListNumber;
@@ -293,23 +307,38 @@ bool TSheetFrameGrid::Take(TMapList& list) {
   const size_t count = size_t(count_);
   const OBJECTFRAMECONTEXT context = FrameContextOf(list);
   reach_ = ObjectFramePointsMargin(context);
+  FRAME* frames = nullptr;
+  uint8_t* bits = nullptr;
   try {
     places_.assign(count + 1, NOT_IN_CHAIN);
     // The frames as the walk reads them, each with its corners in order,
     // by number, and the bits of each one's size less one plus 1, with
-    // kReaches when the frame reaches reach_ past the object's points.
-    frames_.resize(count + 1);
-    bits_.assign(count + 1, 0);
-    FRAME* const frames = frames_.data();
-    uint8_t* const bits = bits_.data();
+    // kReaches when the frame reaches reach_ past the object's points:
+    // kept with the index until the grid is laid out over them, or, laid
+    // out at once, in the working memory of the makings, which the process
+    // has touched already (fresh memory costs a fault a page on a virtual
+    // machine, and a block let go among the kept indexes' would scatter
+    // them).
     constexpr LONG kBlock = 1024;  // descriptors read at once
     struct LINKS {
       uint32_t next, back;
       uint8_t local;
     };
+    const size_t walkBytes =
+        (count + 1) * sizeof(LINKS) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
-    scratch.Reset((count + 1) * sizeof(LINKS) +
-                  size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR));
+    if (lay) {
+      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostChunkBytes(count));
+      frames = scratch.Take<FRAME>(count + 1);
+      bits = scratch.Take<uint8_t>(count + 1);
+      std::memset(bits, 0, count + 1);
+    } else {
+      frames_.resize(count + 1);
+      bits_.assign(count + 1, 0);
+      frames = frames_.data();
+      bits = bits_.data();
+      scratch.Reset(walkBytes);
+    }
 
     // The walk of the chain: each object met in turn, until one breaks
     // the line.
@@ -403,11 +432,11 @@ bool TSheetFrameGrid::Take(TMapList& list) {
       return false;
     }
     serves_ = true;
-    return true;
   } catch (const std::bad_alloc&) {
     NoMemory(list);
     return false;
   }
+  return !lay || Lay(list, frames, bits, false);
 }
 
 void TSheetFrameGrid::NoMemory(const TMapList& list) {
@@ -420,19 +449,12 @@ void TSheetFrameGrid::NoMemory(const TMapList& list) {
   count_ = list.Head.Count, first_ = list.Head.First, last_ = list.Head.Last;
 }
 
-bool TSheetFrameGrid::Lay(const TMapList& list) {
+bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset) {
   const size_t count = size_t(count_);
   try {
     const int32_t* const places = places_.data();
-    const FRAME* const frames = frames_.data();
-    uint8_t* const bits = bits_.data();
     LONG placed = 0;
     for (size_t m = 1; m <= count; ++m) placed += places[m] != NOT_IN_CHAIN;
-    // An entry in a chunk of its group, with its cell within the group.
-    struct STAGED {
-      ENTRY entry;
-      uint32_t within;
-    };
     constexpr size_t kChunkBytes = kChunk * sizeof(STAGED);
     // The sizes and the extent of the objects met; the others are in no
     // chain.
@@ -496,10 +518,10 @@ bool TSheetFrameGrid::Lay(const TMapList& list) {
     // where they wrote last (kGroupCells). A group's entries go to chunks
     // taken as the group fills them: no pass counts the cells first.
     const size_t groups = size_t(cells) / kGroupCells + 1;
-    // Each group's chunks are full but for its last.
     MAKESCRATCH& scratch = MakeScratch();
-    scratch.Reset((size_t(placed) / kChunk + groups) * kChunkBytes);
-    char* const chunkArea = scratch.Take<char>((size_t(placed) / kChunk + groups) * kChunkBytes);
+    if (reset) scratch.Reset(ChunkBytes(size_t(placed), groups));
+    char* const chunkArea = scratch.Take<char>(ChunkBytes(size_t(placed), groups));
+    if (chunkArea == nullptr) throw std::bad_alloc();
     auto chunkAt = [&](size_t k) { return chunkArea + k * kChunkBytes; };
     std::vector<std::vector<uint32_t>> chunks(groups);  // a group's chunks in order
     std::vector<char*> at(groups, nullptr), end(groups, nullptr);
@@ -767,7 +789,8 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
       const double asked = double(q.x2 - q.x1) * double(q.y2 - q.y1);
       if (sheet > 0.0 && std::isfinite(sheet) && asked > sheet * kSmallShare) return false;
     }
-    if (!Take(list)) return false;
+    // Laid out at once where looks would not pay.
+    if (!Take(list, g_looksBeforeGrid == 0 || list.Head.Count > kLookMost)) return false;
     bound.grown = true;
   }
   if (!serves_) return false;
@@ -786,7 +809,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     try {
       if (!laid_ && ++looks_ > g_looksBeforeGrid) {
         bound.grown = true;
-        if (!Lay(list)) return false;
+        if (!Lay(list, frames_.data(), bits_.data(), true)) return false;
       }
       if (laid_) {
         gathered = Gather(q, byPoints);

@@ -17,10 +17,12 @@
 // as its frame, the cell of its frame's lowest corner, with its frame
 // beside its number in a byte a side (rounded outwards within the cell),
 // so that a question reads only the descriptors whose frames may meet it.
-// The grid is laid out at the third question of the sheet (LooksBeforeGrid):
-// the first ones are answered by a look at every frame the walk took, so
-// that a sheet asked once or twice (a click, the first selects after an
-// opening) costs the reading and the walk alone.
+// On a sheet of up to 32,768 objects the grid is laid out at the third
+// question (LooksBeforeGrid): the first ones are answered by a look at
+// every frame the walk took, so that a sheet asked once or twice (a
+// click, the first selects after an opening) costs the reading and the
+// walk alone. A larger sheet lays it out at the first, where a look
+// would cost a good part of laying it out.
 // Objects written since (appended, or their frames moved to another cell)
 // are held with their whole frames in a short list beside the grid. The
 // extent of every frame the index holds lets a question pass over a sheet
