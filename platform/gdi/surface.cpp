@@ -10,11 +10,27 @@
 #include <cstdint>
 #include <cstring>
 
+// Where the sanitizer watches the heap, surfaces come from the heap, so
+// that it sees a write past one's end.
+#if defined(__SANITIZE_ADDRESS__)
+#define MC_SURFACE_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MC_SURFACE_FROM_HEAP 1
+#endif
+#endif
+#ifndef MC_SURFACE_FROM_HEAP
+#define MC_SURFACE_FROM_HEAP 0
+#endif
+
 namespace plat::gdi {
 
 namespace {
 
 constexpr size_t kLargePage = size_t(2) << 20;
+// Surfaces of this size and more are mapped on large pages (none where the
+// heap is watched).
+constexpr size_t kMappedLeast = MC_SURFACE_FROM_HEAP ? SIZE_MAX : kLargePage;
 
 // `bytes` (a multiple of the large page) mapped at an address that is a
 // multiple of it, on large pages where the system has them: a picture is
@@ -49,7 +65,7 @@ bool Surface::Allocate(int w, int h, int bitsPerPixel, bool topDownRows) {
   int64_t rowBytes = (((int64_t)w * bitsPerPixel + 31) / 32) * 4;
   int64_t total = rowBytes * h;
   if (rowBytes > INT32_MAX || total > ((int64_t)1 << 31)) return false;
-  if ((size_t)total >= kLargePage) {
+  if ((size_t)total >= kMappedLeast) {
     const size_t mapped = ((size_t)total + kLargePage - 1) & ~(kLargePage - 1);
     BYTE* fresh = MapOnLargePages(mapped);
     if (fresh == nullptr) return false;
