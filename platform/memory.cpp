@@ -406,6 +406,24 @@ BOOL VirtualFree(void* address, SIZE_T size, DWORD type) {
   return Fail(ERROR_INVALID_PARAMETER);
 }
 
+void* AllocPicture(SIZE_T size, SIZE_T* mapped) {
+  *mapped = 0;
+  if (MC_HEAP_WATCHED || size < kLargePage) return std::calloc(size, 1);
+  const SIZE_T rounded = (size + kLargePage - 1) & ~(kLargePage - 1);
+  char* const block = MapAligned(rounded);
+  if (block == nullptr) return nullptr;
+  madvise(block, rounded, MADV_HUGEPAGE);
+  *mapped = rounded;
+  return block;
+}
+
+void FreePicture(void* address, SIZE_T mapped) {
+  if (mapped != 0)
+    munmap(address, mapped);
+  else
+    std::free(address);
+}
+
 SIZE_T PageBlockSize(const void* address) {
   Allocator& a = State();
   std::lock_guard<std::mutex> guard(a.lock);

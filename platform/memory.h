@@ -53,6 +53,18 @@ inline BOOL FreePages(void* address) {
 // faults, clearings and releases).
 void* AllocPagesReady(SIZE_T size);
 
+// Zero-filled memory for a picture, painted whole but perhaps long after
+// it is made: from 2 MB on mapped on large pages where the system has
+// them, each put in place at its first touch (one fault and one clearing
+// for 2 MB, where each small page's first touch costs about 10
+// microseconds on a virtual machine); smaller, or where the heap is
+// watched (so that a write past its end is seen), from the heap. Null
+// without memory; `*mapped` the bytes mapped, 0 from the heap. Not
+// counted by the allocation faults, as the heap's blocks are not.
+void* AllocPicture(SIZE_T size, SIZE_T* mapped);
+// Gives back memory AllocPicture gave, with the `mapped` it said.
+void FreePicture(void* address, SIZE_T mapped);
+
 // The size a block was allocated with; 0 for an address that does not
 // begin a block.
 SIZE_T PageBlockSize(const void* address);

@@ -4,60 +4,14 @@
 
 #include "platform/gdi/mix.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
-// Where the sanitizer watches the heap, surfaces come from the heap, so
-// that it sees a write past one's end.
-#if defined(__SANITIZE_ADDRESS__)
-#define MC_SURFACE_FROM_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MC_SURFACE_FROM_HEAP 1
-#endif
-#endif
-#ifndef MC_SURFACE_FROM_HEAP
-#define MC_SURFACE_FROM_HEAP 0
-#endif
+#include "platform/memory.h"
 
 namespace plat::gdi {
 
-namespace {
-
-constexpr size_t kLargePage = size_t(2) << 20;
-// Surfaces of this size and more are mapped on large pages (none where the
-// heap is watched).
-constexpr size_t kMappedLeast = MC_SURFACE_FROM_HEAP ? SIZE_MAX : kLargePage;
-
-// `bytes` (a multiple of the large page) mapped at an address that is a
-// multiple of it, on large pages where the system has them: a picture is
-// painted whole, and a large page costs one fault and one clearing where
-// each small page's first touch costs about 10 microseconds on a virtual
-// machine. Null without memory.
-BYTE* MapOnLargePages(size_t bytes) {
-  const size_t slack = kLargePage - 4096;
-  char* raw = static_cast<char*>(
-      mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  if (raw == MAP_FAILED) return nullptr;
-  char* at = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kLargePage - 1) &
-                                     ~uintptr_t(kLargePage - 1));
-  if (at > raw) munmap(raw, size_t(at - raw));
-  if (raw + bytes + slack > at + bytes) munmap(at + bytes, size_t(raw + bytes + slack - (at + bytes)));
-  madvise(at, bytes, MADV_HUGEPAGE);
-  return reinterpret_cast<BYTE*>(at);
-}
-
-}  // namespace
-
-void Surface::FreeBits::operator()(BYTE* p) const {
-  if (mapped != 0)
-    munmap(p, mapped);
-  else
-    std::free(p);
-}
+void Surface::FreeBits::operator()(BYTE* p) const { FreePicture(p, mapped); }
 
 bool Surface::Allocate(int w, int h, int bitsPerPixel, bool topDownRows) {
   if (w <= 0 || h <= 0 || (bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32))
@@ -65,16 +19,10 @@ bool Surface::Allocate(int w, int h, int bitsPerPixel, bool topDownRows) {
   int64_t rowBytes = (((int64_t)w * bitsPerPixel + 31) / 32) * 4;
   int64_t total = rowBytes * h;
   if (rowBytes > INT32_MAX || total > ((int64_t)1 << 31)) return false;
-  if ((size_t)total >= kMappedLeast) {
-    const size_t mapped = ((size_t)total + kLargePage - 1) & ~(kLargePage - 1);
-    BYTE* fresh = MapOnLargePages(mapped);
-    if (fresh == nullptr) return false;
-    storage = std::unique_ptr<BYTE, FreeBits>(fresh, FreeBits{mapped});
-  } else {
-    BYTE* fresh = static_cast<BYTE*>(std::calloc((size_t)total, 1));
-    if (fresh == nullptr) return false;
-    storage = std::unique_ptr<BYTE, FreeBits>(fresh, FreeBits{});
-  }
+  SIZE_T mapped = 0;
+  BYTE* fresh = static_cast<BYTE*>(AllocPicture((SIZE_T)total, &mapped));
+  if (fresh == nullptr) return false;
+  storage = std::unique_ptr<BYTE, FreeBits>(fresh, FreeBits{mapped});
   width = w;
   height = h;
   bpp = bitsPerPixel;

@@ -18,8 +18,8 @@ struct Surface {
   bool topDown = false;
   BYTE* bits = nullptr;
   // Zeroed by the system: a surface gets fresh pages, which come zero and
-  // stay untouched until painted; one of 2 MB or more is mapped on large
-  // pages where the system has them (Allocate), `mapped` bytes of them.
+  // stay untouched until painted (plat::AllocPicture, `mapped` bytes of
+  // them mapped on large pages).
   struct FreeBits {
     FreeBits() : mapped(0) {}
     explicit FreeBits(size_t bytes) : mapped(bytes) {}
