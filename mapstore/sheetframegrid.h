@@ -146,6 +146,9 @@ class TSheetFrameGrid {
   static size_t MostChunkBytes(size_t count);
   // The index kept empty after the walk found no memory.
   void NoMemory(const TMapList& list);
+  // Object n's frame and bits taken from its descriptor `desc` (written
+  // since the frames were taken).
+  void Retake(const TMapList& list, LONG n, const FVSPR& desc);
   // The keys of the objects whose frames taken meet `q`, ascending, into
   // keys_: a look at every one.
   void Look(const SPAN& q, bool byPoints);

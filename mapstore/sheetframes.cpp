@@ -153,6 +153,12 @@ int LevelFor(int64_t size, int base) {
   return std::min(int(std::bit_width(uint64_t(size - 1) >> base)), kLevels - 1);
 }
 
+// A descriptor's frame with its corners in order.
+FRAME OrderedFrame(const FVSPR& d) {
+  return FRAME{std::min(d.X1, d.X2), std::min(d.Y1, d.Y2), std::max(d.X1, d.X2),
+               std::max(d.Y1, d.Y2)};
+}
+
 // The bits of a frame's size less one: its level over cells of a unit.
 int BitsOf(const FRAME& f) {
   const int64_t size = std::max(int64_t(f.X2) - f.X1, int64_t(f.Y2) - f.Y1);
@@ -364,8 +370,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // Inlined into the loops over every descriptor of the sheet: a call
     // for each cost a sixth of the loop's time.
     auto take = [&](size_t n, const FVSPR* d) __attribute__((always_inline)) {
-      const FRAME f{std::min(d->X1, d->X2), std::min(d->Y1, d->Y2), std::max(d->X1, d->X2),
-                    std::max(d->Y1, d->Y2)};
+      const FRAME f = OrderedFrame(*d);
       frames[n] = f;
       bits[n] = uint8_t(BitsOf(f) + 1) | (reaches(d) ? kReaches : 0);
     };
@@ -722,11 +727,11 @@ struct BOX {
 // together where the sheet's files are read through the process's page
 // cache: their descriptors, then the metric records the descriptors name
 // and the semantics records of those the question likely finds (a select
-// tests each object by its metric and reads the objects found whole). Each set costs one entry to the kernel where
-// the file system batches reads, not a read call a page. What is read
-// ahead is only a guess at what the reads will ask, kept under the
-// signal it was read under as every page is: it never decides what they
-// get.
+// tests each object by its metric and reads the objects found whole).
+// Each set costs one entry to the kernel where the file system batches
+// reads, not a read call a page. What is read ahead is only a guess at
+// what the reads will ask, kept under the signal it was read under as
+// every page is: it never decides what they get.
 void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys,
                   const BOX& q) {
   constexpr size_t kMost = 128;
@@ -847,6 +852,13 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
   return true;
 }
 
+void TSheetFrameGrid::Retake(const TMapList& list, LONG n, const FVSPR& desc) {
+  const FRAME f = OrderedFrame(desc);
+  frames_[size_t(n)] = f;
+  bits_[size_t(n)] =
+      uint8_t(BitsOf(f) + 1) | ((Marked(list, n, desc) & REACHES) != 0 ? kReaches : 0);
+}
+
 void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) {
   if (!made_) return;
   asked_ = false;
@@ -880,12 +892,10 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
   try {
     if (!laid_) {
       // Only taken: the object joins the frames taken, in its run.
-      const SPAN o = SpanOf<SPAN>(FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2});
-      const FRAME f{LONG(o.x1), LONG(o.y1), LONG(o.x2), LONG(o.y2)};
-      frames_.push_back(f);
-      bits_.push_back(uint8_t(BitsOf(f) + 1) |
-                      ((Marked(list, n, desc) & REACHES) != 0 ? kReaches : 0));
+      frames_.emplace_back();
+      bits_.emplace_back();
       places_.push_back(run);
+      Retake(list, n, desc);
     } else {
       places_.push_back(NOT_IN_CHAIN);
     }
@@ -913,10 +923,7 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
   const SPAN s = SpanOf<SPAN>(frame);
   if (!laid_) {
     // Only taken: the frame taken is the new one.
-    const FRAME f{LONG(s.x1), LONG(s.y1), LONG(s.x2), LONG(s.y2)};
-    frames_[size_t(n)] = f;
-    bits_[size_t(n)] =
-        uint8_t(BitsOf(f) + 1) | ((Marked(list, n, desc) & REACHES) != 0 ? kReaches : 0);
+    Retake(list, n, desc);
     return;
   }
   if (place <= -2) {
