@@ -422,7 +422,10 @@ bool TMapPassport::RaiseInView(bool passport, bool* written) {
                     chain::Start(before, words[WORD_LOCKWAY]) == chainStart_;
   if (kept && start != chainStart_) {
     extents_.Retag(chainStart_, start);
-    if (tableChainKnown_ && tableChain_ == chainStart_) tableChain_ = start;
+    if (tableChainKnown_ && tableChain_ == chainStart_) {
+      RetagSheetNotes(tableChain_, start);
+      tableChain_ = start;
+    }
   }
   // The table as this map wrote it is the one of the new chain.
   if (passport) {
@@ -826,6 +829,13 @@ void TMapPassport::FollowSheetNote(int n, uint32_t from, uint32_t to) {
   uint64_t& noted = x->readAt[size_t(n)];
   const uint64_t chain = noted >> 32 << 32;
   if (noted != 0 && noted == (chain | from | 1)) noted = chain | to | 1;
+}
+
+void TMapPassport::RetagSheetNotes(uint32_t from, uint32_t to) {
+  SHEETNAMEINDEX* x = sheetNames_.get();
+  if (x == nullptr) return;
+  for (uint64_t& noted : x->readAt)
+    if (noted != 0 && uint32_t(noted >> 32) == from) noted = uint64_t(to) << 32 | uint32_t(noted);
 }
 
 bool TMapPassport::SheetNameIndexHolds(int index) const {

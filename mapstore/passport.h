@@ -332,6 +332,10 @@ class MAPCLASS TMapPassport {
   // The note of sheet n follows this map's own change of it, from version
   // `from` to `to`.
   void FollowSheetNote(int n, uint32_t from, uint32_t to);
+  // The notes of sheets read in the chain `from` follow this map's own
+  // raise that went straight on into the chain `to`: nobody changed the
+  // map between the two, so each sheet still reads as noted.
+  void RetagSheetNotes(uint32_t from, uint32_t to);
   // Learns what sheet n's objects cover, from what another map of the
   // process learnt, the stamp, or (`read`) its descriptor file: the
   // extent kept (EXTENT_UNKNOWN when not read).

@@ -15,6 +15,7 @@
 
 #include "common/messages.h"
 #include "mapstore/map.h"
+#include "mapstore/sheetextents.h"
 #include "platform/file.h"
 #include "platform/fileio.h"
 #include "platform/systemcalls.h"
@@ -260,6 +261,42 @@ TEST_F(SheetStamps, AnotherProcessesChangeOfOneSheetCostsThatSheet) {
   TMap late;
   ASSERT_TRUE(Open(late));
   EXPECT_EQ(kSheets, Learnt(late));
+}
+
+// A chain lasts a bounded number of raises. The map's own raise that goes
+// straight on into a new chain leaves what it read of every sheet in step:
+// a sheet left for another one is taken back as left, not read again. A
+// change of that sheet by another map is still seen.
+TEST_F(SheetStamps, ASheetLeftStaysInStepAcrossTheMapsOwnNewChain) {
+  ASSERT_NO_FATAL_FAILURE(MakeSheets(2, 2));
+  // The chain two raises short of its end.
+  HANDLE raw = plat::CreateFileA(Path().c_str(), GENERIC_READ | GENERIC_WRITE, 3, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, raw);
+  DWORD counter = 0;
+  ASSERT_TRUE(plat::ReadExactAt(raw, 20, &counter, 4));
+  const uint32_t word = chain::Word(counter - (chain::LENGTH - 3), counter);
+  ASSERT_TRUE(plat::WriteExactAt(raw, 28, &word, 4));
+  plat::CloseHandle(raw);
+
+  TMap map;
+  ASSERT_TRUE(Open(map, 0, 1));
+  for (int round = 0; round < 4; ++round) {  // the third raise starts a new chain
+    ASSERT_EQ(1, map.OpenList(2));
+    ASSERT_LT(0, writertest::AppendObject(map, 10 + round, LOCAL_LINE));
+    ASSERT_EQ(1, map.OpenList(1));
+    EXPECT_TRUE(map.List.InStepWithMap()) << round;
+    EXPECT_EQ(2, map.List.Count());
+  }
+  {
+    TMap other;
+    ASSERT_TRUE(Open(other, 0, 1));
+    ASSERT_LT(0, writertest::AppendObject(other, 20, LOCAL_LINE));
+  }
+  ASSERT_EQ(1, map.OpenList(2));
+  ASSERT_EQ(1, map.OpenList(1));
+  EXPECT_FALSE(map.List.InStepWithMap());
+  EXPECT_EQ(3, map.List.Count());
 }
 
 // A stamp an older build left in a sheet's record (its check odd, the
