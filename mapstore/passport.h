@@ -333,8 +333,9 @@ class MAPCLASS TMapPassport {
   // `from` to `to`.
   void FollowSheetNote(int n, uint32_t from, uint32_t to);
   // The notes of sheets read in the chain `from` follow this map's own
-  // raise that went straight on into the chain `to`: nobody changed the
-  // map between the two, so each sheet still reads as noted.
+  // raise that went straight on from it into the chain `to`: every raise
+  // kept the versions throughout, so the version in each note still tells
+  // whether its sheet changed.
   void RetagSheetNotes(uint32_t from, uint32_t to);
   // Learns what sheet n's objects cover, from what another map of the
   // process learnt, the stamp, or (`read`) its descriptor file: the
