@@ -144,6 +144,8 @@ class TSheetFrameGrid {
   // objects in `groups` groups of cells, and at most for `count` objects.
   static size_t ChunkBytes(size_t placed, size_t groups);
   static size_t MostChunkBytes(size_t count);
+  // Lets the frames taken go (laid out over, or left to the walk).
+  void LetTakenGo();
   // The index kept empty after the walk found no memory.
   void NoMemory(const TMapList& list);
   // Object n's frame and bits taken from its descriptor `desc` (written

@@ -107,8 +107,7 @@ void TSheetFrameGrid::Forget() {
   GRIDARRAY<int32_t>().swap(starts_);
   GRIDARRAY<ENTRY>().swap(entries_);
   std::vector<EXTRA>().swap(extras_);
-  GRIDARRAY<FRAME>().swap(frames_);
-  GRIDARRAY<uint8_t>().swap(bits_);
+  LetTakenGo();
   laid_ = false;
   looks_ = 0;
   asked_ = refused_ = byPoints_ = false;
@@ -432,8 +431,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // The walk backwards starts where this one ended.
     if (!line || more || prev != list.Head.Last || run == INT32_MAX) {
       GRIDARRAY<int32_t>().swap(places_);
-      GRIDARRAY<FRAME>().swap(frames_);
-      GRIDARRAY<uint8_t>().swap(bits_);
+      LetTakenGo();
       return false;
     }
     serves_ = true;
@@ -442,6 +440,11 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     return false;
   }
   return !lay || Lay(list, frames, bits, false);
+}
+
+void TSheetFrameGrid::LetTakenGo() {
+  GRIDARRAY<FRAME>().swap(frames_);
+  GRIDARRAY<uint8_t>().swap(bits_);
 }
 
 void TSheetFrameGrid::NoMemory(const TMapList& list) {
@@ -479,8 +482,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
     }
     laid_ = true;
     if (placed == 0) {
-      GRIDARRAY<FRAME>().swap(frames_);
-      GRIDARRAY<uint8_t>().swap(bits_);
+      LetTakenGo();
       return true;
     }
     extent_ = SPAN{x1, y1, x2, y2};
@@ -589,8 +591,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
         left -= std::min(left, kChunk);
       }
     }
-    GRIDARRAY<FRAME>().swap(frames_);
-    GRIDARRAY<uint8_t>().swap(bits_);
+    LetTakenGo();
     return true;
   } catch (const std::bad_alloc&) {
     NoMemory(list);
