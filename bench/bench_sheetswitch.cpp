@@ -1,6 +1,7 @@
 // Objects of a map of many sheets beside the same objects on a map of one
 // sheet: appends that go to the sheets in no particular order (after a
-// first one on each sheet, not timed), and reads by number of objects that
+// first one on each sheet, not timed; on 1,000 sheets from a map opened
+// afresh, the first visits timed too), and reads by number of objects that
 // lie on the sheets in no particular order (each read takes every point and
 // every characteristic out of the object). Each runs on maps of 100 sheets
 // (a 10 x 10 grid) filled beforehand with 10,000 and with 1,000,000
@@ -27,7 +28,8 @@
 // machine shared with other work slows both alike. Each run reports both
 // rates (objects per second) and their ratio, many sheets over one sheet,
 // and fails when the ratio is below its goal: at least 0.5 for appends
-// (0.3 on 1,000 sheets) and at least 0.3 for reads (0.5 for 10,000,000
+// (0.3 on 1,000 sheets, of the whole run's rates, the first visits in it)
+// and at least 0.3 for reads (0.5 for 10,000,000
 // objects over 1,000,000: reads within twice the time; 0.05 on 4,000
 // sheets, 0.02 within 1,024 descriptors). Beside them: the sheets
 // the map of many sheets keeps open, the descriptors the sheets kept by
@@ -247,11 +249,15 @@ std::map<int, double>& OneSheetAppends() {
 // disturbed now and then does not move. Elapsed time: in edit mode the
 // work waits for the disk.
 void Report(benchmark::State& state, const char* what, const Side& one, const Side& many,
-            double goal) {
+            double goal, bool firstVisits = false) {
   std::vector<double> ratios;
   for (size_t k = 0; k < one.rounds.size() && k < many.rounds.size(); ++k)
     ratios.push_back(one.rounds[k] / many.rounds[k]);
-  const double ratio = benchsupport::Median(ratios);
+  const double median = benchsupport::Median(ratios);
+  // With the first visits timed, the goal is of the whole run: the median
+  // of the rounds would leave them out. The median, the rate once every
+  // sheet was visited, is printed beside it.
+  const double ratio = firstVisits ? many.Rate() / one.Rate() : median;
   state.counters["one_sheet"] = one.Rate();
   state.counters["sheets"] = many.Rate();
   state.counters["ratio"] = ratio;
@@ -264,10 +270,16 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
   const std::string limit =
       state.range(4) != 0 ? ", " + std::to_string(state.range(4)) + " descriptors" : "";
   std::snprintf(line, sizeof(line),
-                "  %-6s %-9s %8d objects, %4d sheets%s%s: %10.0f / %10.0f = %6.4f (goal >= %.2f)",
+                "  %-6s %-9s %8d objects, %4d sheets%s%s%s: %10.0f / %10.0f = %6.4f (goal >= %.2f)",
                 what, state.range(1) ? "edit mode" : "", int(state.range(0)), int(state.range(2)),
-                against[state.range(3)], limit.c_str(), many.Rate(), one.Rate(), ratio, goal);
+                against[state.range(3)], limit.c_str(), firstVisits ? ", first visits" : "",
+                many.Rate(), one.Rate(), ratio, goal);
   Ratios().push_back(line);
+  if (firstVisits) {
+    std::snprintf(line, sizeof(line), "    median of the rounds (mostly after the first visits): %6.4f",
+                  median);
+    Ratios().push_back(line);
+  }
   std::snprintf(line, sizeof(line), "    kept: %d sheets, %d descriptors, %.0f MB of caches",
                 list.KeptSheets(), TMapList::KeptDescriptors(),
                 double(list.ParkedCacheBytes()) / (1 << 20));
@@ -315,9 +327,23 @@ void BM_Append(benchmark::State& state) {
   Side sides[2];
   if (!MakeSides(state, sides)) return;
   Records records;
-  // One object on each sheet first: what a sheet's first write after the
-  // map opens costs once (finding what its descriptors claim) is not timed.
+  // On 1,000 sheets their map is opened afresh and each sheet's first
+  // write (its files opened, what its descriptors claim found, its views
+  // made) is timed with the appends, as a host writing over a map meets
+  // it; so is the first of one of its own sheets set against it. Elsewhere
+  // (and for a map of one sheet) one object goes to each sheet first,
+  // untimed.
+  const bool firstVisits = state.range(2) >= 1000;
   for (Side& side : sides) {
+    if (firstVisits && side.map == sides[1].map) {
+      if (&side == &sides[1] && sides[0].map == sides[1].map) continue;
+      TMap& map = side.map->map;
+      map.CloseData();
+      if (map.OpenData(side.map->path.c_str(), 0) != 1)
+        return state.SkipWithError("cannot open the map");
+      map.WorkMode(int(state.range(1)));
+      continue;
+    }
     for (int s = 1; s <= side.map->sheets; ++s) {
       records.Fill(-s);
       if (side.map->map.OpenList(s) != 1 ||
@@ -344,8 +370,8 @@ void BM_Append(benchmark::State& state) {
       side.calls += after.All() - before.All();
     }
   }
-  Report(state, "Append", sides[0], sides[1],
-         state.range(2) >= 1000 ? kManyAppendGoal : kAppendGoal);
+  Report(state, "Append", sides[0], sides[1], firstVisits ? kManyAppendGoal : kAppendGoal,
+         firstVisits);
 }
 
 // Appends to a map of one sheet opened again before each round, the
