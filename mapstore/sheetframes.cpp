@@ -164,6 +164,13 @@ int BitsOf(const FRAME& f) {
   return size <= 1 ? 0 : int(std::bit_width(uint64_t(size - 1)));
 }
 
+// What a frame taken keeps beside it: the bits of its size less one plus
+// 1 (0 is no frame), with kReaches when it reaches reach_ past its
+// object's points.
+uint8_t TakenBits(const FRAME& f, bool reaches) {
+  return uint8_t(BitsOf(f) + 1) | (reaches ? kReaches : 0);
+}
+
 }  // namespace
 
 int32_t TSheetFrameGrid::CellOf(const SPAN& s, int* level, int64_t* column,
@@ -371,7 +378,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     auto take = [&](size_t n, const FVSPR* d) __attribute__((always_inline)) {
       const FRAME f = OrderedFrame(*d);
       frames[n] = f;
-      bits[n] = uint8_t(BitsOf(f) + 1) | (reaches(d) ? kReaches : 0);
+      bits[n] = TakenBits(f, reaches(d));
     };
     // Object n met next, linked back to `back`: false when the line breaks.
     auto step = [&](LONG n, DWORD back, int local) {
@@ -856,8 +863,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
 void TSheetFrameGrid::Retake(const TMapList& list, LONG n, const FVSPR& desc) {
   const FRAME f = OrderedFrame(desc);
   frames_[size_t(n)] = f;
-  bits_[size_t(n)] =
-      uint8_t(BitsOf(f) + 1) | ((Marked(list, n, desc) & REACHES) != 0 ? kReaches : 0);
+  bits_[size_t(n)] = TakenBits(f, (Marked(list, n, desc) & REACHES) != 0);
 }
 
 void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) {
