@@ -731,40 +731,53 @@ struct BOX {
   int64_t x1, y1, x2, y2;
 };
 
-// The pages the objects a select names are read from next, read ahead
+// The pages the objects a question names are read from next, read ahead
 // together where the sheet's files are read through the process's page
-// cache: their descriptors, then the metric records the descriptors name
-// and the semantics records of those the question likely finds (a select
-// tests each object by its metric and reads the objects found whole).
-// Each set costs one entry to the kernel where the file system batches
-// reads, not a read call a page. What is read ahead is only a guess at
-// what the reads will ask, kept under the signal it was read under as
-// every page is: it never decides what they get.
-void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys,
-                  const BOX& q) {
+// cache: the descriptors of the `count` objects `number(0)`, `number(1)`
+// ..., then the metric and semantics records of those `wants` picks by
+// their descriptors. Each set costs one entry to the kernel where the
+// file system batches reads, not a read call a page. What is read ahead
+// is only a guess at what the reads will ask, kept under the signal it was
+// read under as every page is: it never decides what they get.
+template <typename NUMBER, typename WANTS>
+void ReadObjectsAhead(const TMapList& list, HANDLE descriptors, size_t count, NUMBER&& number,
+                      WANTS&& wants) {
   constexpr size_t kMost = 128;
-  if (keys.size() < 2 || SheetViewsUsed()) return;
-  const size_t count = std::min(keys.size(), kMost);
+  if (count < 2 || SheetViewsUsed()) return;
+  count = std::min(count, kMost);
   int64_t at[kMost], data[kMost], semn[kMost];
-  for (size_t k = 0; k < count; ++k) at[k] = int64_t(uint32_t(keys[k])) * SHEET_RECORD_SIZE;
+  for (size_t k = 0; k < count; ++k) at[k] = int64_t(number(k)) * SHEET_RECORD_SIZE;
   if (!plat::ReadPagesAhead(descriptors, at, int32_t(count))) return;
   int32_t d = 0, m = 0;
   for (size_t k = 0; k < count; ++k) {
     FVSPR desc;
     if (plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) != int64_t(sizeof(desc)))
       continue;
-    if (desc.DataOffset != 0) data[d++] = int64_t(desc.DataOffset);
-    // The semantics of the objects the question finds, as far as their
-    // frames tell: those small against it, and those centred in it. An
-    // object larger than the question and reaching into it from outside
-    // is mostly passed over by its points; each one found is read alone.
-    const BOX f = SpanOf<BOX>(FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2});
-    const int64_t cx = f.x1 + (f.x2 - f.x1) / 2, cy = f.y1 + (f.y2 - f.y1) / 2;
-    const bool small = (f.x2 - f.x1) * 4 <= q.x2 - q.x1 && (f.y2 - f.y1) * 4 <= q.y2 - q.y1;
-    if (desc.SemnOffset != 0 && (small || (cx >= q.x1 && cx <= q.x2 && cy >= q.y1 && cy <= q.y2)))
-      semn[m++] = int64_t(desc.SemnOffset);
+    bool metric = false, semantics = false;
+    wants(desc, metric, semantics);
+    if (metric && desc.DataOffset != 0) data[d++] = int64_t(desc.DataOffset);
+    if (semantics && desc.SemnOffset != 0) semn[m++] = int64_t(desc.SemnOffset);
   }
   ReadSheetRecordsAhead(list, data, d, semn, m);
+}
+
+// A select tests each object it names by its metric and reads those found
+// whole: their metric records are read ahead, and the semantics records
+// of those it likely finds, as far as their frames tell: those small
+// against the question, and those centred in it. An object larger than
+// the question and reaching into it from outside is mostly passed over by
+// its points; each one found is read alone.
+void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys,
+                  const BOX& q) {
+  ReadObjectsAhead(
+      list, descriptors, keys.size(), [&](size_t k) { return uint32_t(keys[k]); },
+      [&](const FVSPR& desc, bool& metric, bool& semantics) {
+        const BOX f = SpanOf<BOX>(FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2});
+        const int64_t cx = f.x1 + (f.x2 - f.x1) / 2, cy = f.y1 + (f.y2 - f.y1) / 2;
+        const bool small = (f.x2 - f.x1) * 4 <= q.x2 - q.x1 && (f.y2 - f.y1) * 4 <= q.y2 - q.y1;
+        metric = true;
+        semantics = small || (cx >= q.x1 && cx <= q.x2 && cy >= q.y1 && cy <= q.y2);
+      });
 }
 
 }  // namespace
@@ -774,6 +787,19 @@ void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
   if (SheetViewsUsed()) return;
   if (d > 1) plat::ReadPagesAhead(list.Files[SHEET_DAT], data, d);
   if (m > 1) plat::ReadPagesAhead(list.Files[SHEET_SEM], semn, m);
+}
+
+void ReadAnswerAhead(const TMapList& list, const TSheetFrameIndex::ANSWER& answer, int32_t first,
+                     int32_t count, const FRAME& place) {
+  if (first < 0 || count <= 0 || first >= answer.Count) return;
+  count = std::min(count, answer.Count - first);
+  ReadObjectsAhead(
+      list, list.Files[SHEET_HDR], size_t(count),
+      [&](size_t k) { return answer.At(first + int32_t(k)); },
+      [&](const FVSPR& desc, bool& metric, bool&) {
+        metric = !FvsprIsDeleted(&desc) && desc.X1 <= place.X2 && desc.X2 >= place.X1 &&
+                 desc.Y1 <= place.Y2 && desc.Y2 >= place.Y1;
+      });
 }
 
 bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int direction,

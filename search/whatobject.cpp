@@ -14,6 +14,7 @@
 #include "drawing/pixelmath.h"
 #include "drawing/primtables.h"
 #include "drawing/visibility.h"
+#include "mapstore/sheetframes.h"
 #include "search/docseek.h"
 
 namespace {
@@ -253,7 +254,19 @@ int TObjectHit::WhatObjectInSheet(TMap* map, int from, TMapSelect* select, bool 
   TSheetFrameIndex::ANSWER candidates;
   if (list.FrameIndex.Meeting(list, place, onward ? from : 0, step, &candidates)) {
     if (onward && list.ObjectDesc(from) == nullptr) return 0;
+    // The objects named are tested in turn, each by its metric, until one
+    // is hit: often dozens of them, whose frames all meet the place. Past
+    // the first few their descriptors and metric records are read ahead
+    // in batches that double, so that a hit met early has little read
+    // past it.
+    constexpr int32_t kAlone = 2, kFirstBatch = 8;
+    int32_t ahead = kAlone;
     for (int32_t i = 0; i < candidates.Count; ++i) {
+      if (i == ahead) {
+        const int32_t batch = std::max(kFirstBatch, i);
+        ReadAnswerAhead(list, candidates, i, batch, place);
+        ahead = i + batch;
+      }
       const LONG n = candidates.At(i);
       const FVSPR* d = list.ObjectDesc(n);
       // A descriptor the walk could not read ends it.

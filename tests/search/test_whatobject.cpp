@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pagecache.h"
+#include "platform/systemcalls.h"
 #include "platform/vfs.h"
 #include "platform/vfs_fault.h"
 #include "records/primitives.h"
@@ -461,6 +463,30 @@ TEST_F(WhatObjectOnALargeSheet, AClickWhereNothingLiesReadsNoDescriptor) {
     EXPECT_EQ(0, Hit(nothing, SEEK_LAST));
   }
   EXPECT_EQ(0, counted.Count(plat::VfsOp::Read));
+}
+
+// A click whose place the frames of many objects meet tests them in turn
+// by their metrics. Their descriptors and records lie scattered over the
+// sheet's files: past the first few they are read in a few batches, not
+// by a call each.
+TEST_F(WhatObjectOnALargeSheet, AClickAmongManyFramesReadsThemAheadTogether) {
+  const double x = kSheetX + 1500, y = kSheetY + 6000;  // where nothing lies
+  // Roads bent round the place 100 metres off, each among other objects.
+  for (int k = 0; k < 40; ++k) {
+    const doctest::PlanePoints bent{{x - 100, y - 100}, {x - 100, y + 100}, {x + 100, y + 100}};
+    ASSERT_GT(doctest::AppendPlaneObject(doc, doctest::KIND_ROAD, LOCAL_LINE, bent), 0);
+    for (int i = 0; i < 60; ++i) ASSERT_GT(Add(random), 0);
+  }
+  const int through = doctest::AppendPlaneObject(doc, doctest::KIND_ROAD, LOCAL_LINE,
+                                                 {{x - 100, y}, {x + 100, y}});
+  ASSERT_GT(through, 0);
+  ASSERT_TRUE(doc->OpenList(1));
+  const DFRAME place = Around(x, y, 2);
+  ASSERT_EQ(through, Hit(place, SEEK_FIRST));
+  plat::EmptyPageCache();
+  const uint64_t before = plat::SystemCalls().read;
+  EXPECT_EQ(through, Hit(place, SEEK_FIRST));
+  EXPECT_LT(plat::SystemCalls().read - before, 24u);  // 55 read one by one
 }
 
 }  // namespace
