@@ -10,6 +10,7 @@
 #include "document/mapcontrol.h"
 #include "drawing/paintcontext.h"
 #include "drawing/pixelmath.h"
+#include "mapstore/sheetframes.h"
 #include "platform/numeric.h"
 
 namespace {
@@ -201,7 +202,14 @@ int TMapControl::ShowSheetObjects(TMap* map, TMapSelect* select, float zoom) {
   if (list.FrameIndex.Meeting(list, SheetPlace, 0, 1, &answer)) {
     std::vector<LONG> candidates(size_t(answer.Count));
     for (int32_t i = 0; i < answer.Count; ++i) candidates[size_t(i)] = answer.At(i);
-    for (const LONG n : candidates) {
+    // Each object is drawn by its metric: their descriptors and metric
+    // records are read ahead together, a batch at a time.
+    constexpr size_t kBatch = 128;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      if (i % kBatch == 0)
+        ReadSheetObjectsAhead(list, candidates.data() + i,
+                              int32_t(std::min(kBatch, candidates.size() - i)), SheetPlace);
+      const LONG n = candidates[i];
       const FVSPR* desc = list.ObjectDesc(n);
       // The walk ends at a descriptor it cannot read.
       if (desc == nullptr) break;

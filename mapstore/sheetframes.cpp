@@ -789,13 +789,11 @@ void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
   if (m > 1) plat::ReadPagesAhead(list.Files[SHEET_SEM], semn, m);
 }
 
-void ReadAnswerAhead(const TMapList& list, const TSheetFrameIndex::ANSWER& answer, int32_t first,
-                     int32_t count, const FRAME& place) {
-  if (first < 0 || count <= 0 || first >= answer.Count) return;
-  count = std::min(count, answer.Count - first);
+void ReadSheetObjectsAhead(const TMapList& list, const LONG* numbers, int32_t count,
+                           const FRAME& place) {
+  if (numbers == nullptr || count <= 0) return;
   ReadObjectsAhead(
-      list, list.Files[SHEET_HDR], size_t(count),
-      [&](size_t k) { return answer.At(first + int32_t(k)); },
+      list, list.Files[SHEET_HDR], size_t(count), [&](size_t k) { return uint32_t(numbers[k]); },
       [&](const FVSPR& desc, bool& metric, bool&) {
         metric = !FvsprIsDeleted(&desc) && desc.X1 <= place.X2 && desc.X2 >= place.X1 &&
                  desc.Y1 <= place.Y2 && desc.Y2 >= place.Y1;

@@ -148,10 +148,10 @@ class TSheetFrameIndex {
 };
 
 // Reads ahead into the process's page cache, together, the pages of the
-// descriptors of the objects `first` to `first + count - 1` that `answer`
-// names (in its order), then of the metric records of those whose stored
-// frames meet `place`: a click tests the objects named in turn by their
-// metrics and stops at the first hit, so it reads them ahead a batch at a
-// time. Nothing where views serve the sheet's files.
-void ReadAnswerAhead(const TMapList& list, const TSheetFrameIndex::ANSWER& answer, int32_t first,
-                     int32_t count, const FRAME& place);
+// descriptors of the `count` objects `numbers` of `list`'s open sheet (at
+// most 128), then of the metric records of those whose stored frames meet
+// `place`: a click or a picture about to test or draw the objects an
+// index named, each by its metric, reads them ahead a batch at a time.
+// Nothing where views serve the sheet's files.
+void ReadSheetObjectsAhead(const TMapList& list, const LONG* numbers, int32_t count,
+                           const FRAME& place);

@@ -259,13 +259,16 @@ int TObjectHit::WhatObjectInSheet(TMap* map, int from, TMapSelect* select, bool 
     // the first few their descriptors and metric records are read ahead
     // in batches that double, so that a hit met early has little read
     // past it.
-    constexpr int32_t kAlone = 2, kFirstBatch = 8;
+    constexpr int32_t kAlone = 2, kFirstBatch = 8, kMostBatch = 128;
     int32_t ahead = kAlone;
     for (int32_t i = 0; i < candidates.Count; ++i) {
       if (i == ahead) {
-        const int32_t batch = std::max(kFirstBatch, i);
-        ReadAnswerAhead(list, candidates, i, batch, place);
-        ahead = i + batch;
+        LONG batch[kMostBatch];
+        const int32_t count =
+            std::min({std::max(kFirstBatch, i), kMostBatch, candidates.Count - i});
+        for (int32_t k = 0; k < count; ++k) batch[k] = candidates.At(i + k);
+        ReadSheetObjectsAhead(list, batch, count, place);
+        ahead = i + count;
       }
       const LONG n = candidates.At(i);
       const FVSPR* d = list.ObjectDesc(n);
