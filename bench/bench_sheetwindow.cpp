@@ -1579,6 +1579,8 @@ void BM_ViewerBesideAnEditor(benchmark::State& state) {
 // town, sought object by object, then the same square by the area search,
 // then SQLite's answer; the sought select over the area search fails the
 // run above 2, and so do answers that are not the same objects.
+// BM_DenseSheetClick: clicks at random point objects, nine in ten in the
+// town, from a document just opened (no goal).
 //
 // Objects beyond their sheets: 2,000 objects a sheet, each lying a sheet
 // and a half south of its sheet's frame in the register (the first rows'
@@ -1794,6 +1796,37 @@ void BM_OffFrameFirstSelect(benchmark::State& state) {
     if (found < 1) return Missed(state, "beyond their sheets: the first select found nothing");
   }
   state.counters["ms"] = seconds / double(state.iterations()) * 1e3;
+}
+
+// Clicks at random point objects of the town among fields (nine in ten of
+// them on the town's four sheets of 225,000, where scores of frames meet
+// a click's place), in a picture 1 km high, from a document just opened:
+// each sheet's index is made by its first click, timed with the others.
+void BM_DenseSheetClick(benchmark::State& state) {
+  Scene* s = TheLaidScene(TOWN);
+  if (s == nullptr || s->points.empty()) return state.SkipWithError("no scene");
+  TMapAccess* doc = NewDocument();
+  if (doc == nullptr || !doc->OpenData(s->path.c_str(), 0)) return state.SkipWithError("cannot open");
+  doc->SetViewScale(1.0);
+  double x1 = kSheetX, y1 = kSheetY, x2 = kSheetX + 1000, y2 = kSheetY;
+  doc->PlaneToPicture(x1, y1);
+  doc->PlaneToPicture(x2, y2);
+  doc->SetViewScale(kPicture / std::fabs(y1 - y2));
+  std::mt19937 rng(41);
+  TObjectInfo info;
+  double seconds = 0;
+  for (auto _ : state) {
+    const DOUBLEPOINT at = s->points[rng() % s->points.size()];
+    const Clock::time_point start = Clock::now();
+    const int found = Click(doc, info, at);
+    seconds += Since(start);
+    if (found == 0) {
+      FreeDocument(doc);
+      return state.SkipWithError("a click on an object found none");
+    }
+  }
+  FreeDocument(doc);
+  state.counters["ms_per_click"] = seconds / double(state.iterations()) * 1e3;
 }
 
 // ---------------------------------------------------------------------------
@@ -2079,6 +2112,8 @@ void Register() {
   // The laid-out maps: not by shape.
   benchmark::RegisterBenchmark("BM_DenseSheetSelect", BM_DenseSheetSelect)
       ->Iterations(8)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_DenseSheetClick", BM_DenseSheetClick)
+      ->Iterations(1000)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_OffFrameSelect", BM_OffFrameSelect)
       ->Iterations(500)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_OffFrameFirstSelect", BM_OffFrameFirstSelect)

@@ -794,9 +794,9 @@ void ReadSheetObjectsAhead(const TMapList& list, const LONG* numbers, int32_t co
   if (numbers == nullptr || count <= 0) return;
   ReadObjectsAhead(
       list, list.Files[SHEET_HDR], size_t(count), [&](size_t k) { return uint32_t(numbers[k]); },
-      [&](const FVSPR& desc, bool& metric, bool&) {
-        metric = !FvsprIsDeleted(&desc) && desc.X1 <= place.X2 && desc.X2 >= place.X1 &&
-                 desc.Y1 <= place.Y2 && desc.Y2 >= place.Y1;
+      [q = SpanOf<BOX>(place)](const FVSPR& desc, bool& metric, bool&) {
+        metric = !FvsprIsDeleted(&desc) &&
+                 Meet(SpanOf<BOX>(FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2}), q);
       });
 }
 
