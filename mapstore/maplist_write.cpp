@@ -282,7 +282,7 @@ int TMapList::WriteSheet(int file, int64_t offset, const void* buffer, DWORD siz
   if (Owner != nullptr && ListNumber > 0) Owner->SheetRecordsWritten(ListNumber);
   if (file < VIEWED_FILES) {
     TSheetWriteView& view = WriteViews[file];
-    if (WritesViewed() && (view.Holds(h) || view.Start(h))) {
+    if (WritesViewed() && (view.Holds(h) || view.Start(h, offset + int64_t(size)))) {
       if (view.Write(offset, buffer, size)) return 0;
       // Someone else cut the file short or grew it since the view was made:
       // the view gives way without cutting anything, and a record placed by

@@ -439,25 +439,44 @@ void PrepareBlocksAhead(char* view, int64_t was, int64_t now) {
 
 }  // namespace
 
-bool TSheetWriteView::Start(HANDLE file) {
+bool TSheetWriteView::Start(HANDLE file, int64_t end) {
   Finish();
   if (file == nullptr || file == refused_) return false;
   const int64_t length = plat::FileLength(file);
   if (length <= 0) return false;
+  // A first write past the end (an append) would grow the file at once:
+  // grown first, the file is mapped once rather than mapped, let go and
+  // mapped again (letting a view go costs every processor the process ran
+  // on a flush of its address translations).
+  const int64_t grown = end > length ? GrownLength(length, end) : length;
+  if (grown == 0 || (grown != length && !plat::SetFileLength(file, grown))) return false;
   file_ = file;
-  length_ = end_ = length;
-  HANDLE mapping = plat::CreateFileMappingA(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  length_ = grown;
+  end_ = length;
+  if (MapWhole()) {
+    refused_ = nullptr;
+    return true;
+  }
+  // The reserve goes with the view that was to use it.
+  if (grown != length) plat::SetFileLength(file, length);
+  file_ = nullptr;
+  length_ = end_ = 0;
+  refused_ = file;
+  return false;
+}
+
+bool TSheetWriteView::MapWhole() {
+  HANDLE mapping = plat::CreateFileMappingA(file_, nullptr, PAGE_READWRITE, DWORD(length_ >> 32),
+                                            DWORD(length_), nullptr);
   void* view = mapping != nullptr ? plat::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
   if (mapping != nullptr) plat::CloseHandle(mapping);
-  if (view == nullptr || int64_t(plat::ViewSize(view)) != length) {
-    if (view != nullptr) plat::UnmapViewOfFile(view);
-    file_ = nullptr;
-    refused_ = file;
-    return false;
+  if (view != nullptr && int64_t(plat::ViewSize(view)) != length_) {
+    plat::UnmapViewOfFile(view);
+    view = nullptr;
   }
+  if (view == nullptr) return false;
   view_ = static_cast<char*>(view);
   plat::AdviseViewRandom(view);
-  refused_ = nullptr;
   return true;
 }
 
@@ -465,23 +484,20 @@ bool TSheetWriteView::Unchanged() const {
   return file_ != nullptr && plat::FileLength(file_) == length_;
 }
 
+int64_t TSheetWriteView::GrownLength(int64_t length, int64_t end) {
+  const int64_t reserve = std::max<int64_t>(RESERVE, length / 4);
+  const int64_t grown = (std::max(end, length + reserve) + PAGE - 1) & ~(PAGE - 1);
+  return grown > int64_t(0xFFFFFFFF) ? 0 : grown;  // offsets are 32-bit
+}
+
 bool TSheetWriteView::Grow(int64_t end) {
-  const int64_t reserve = std::max<int64_t>(RESERVE, length_ / 4);
-  const int64_t length = (std::max(end, length_ + reserve) + PAGE - 1) & ~(PAGE - 1);
-  if (length > int64_t(0xFFFFFFFF)) return false;  // offsets are 32-bit
+  const int64_t length = GrownLength(length_, end);
+  if (length == 0) return false;
   plat::UnmapViewOfFile(view_);
   view_ = nullptr;
   if (!plat::SetFileLength(file_, length)) return false;
   length_ = length;
-  HANDLE mapping =
-      plat::CreateFileMappingA(file_, nullptr, PAGE_READWRITE, 0, DWORD(length), nullptr);
-  void* view = mapping != nullptr ? plat::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
-  if (mapping != nullptr) plat::CloseHandle(mapping);
-  if (view == nullptr) return false;
-  view_ = static_cast<char*>(view);
-  if (int64_t(plat::ViewSize(view)) != length) return false;
-  plat::AdviseViewRandom(view);
-  return true;
+  return MapWhole();
 }
 
 bool TSheetWriteView::Write(int64_t offset, const void* data, size_t size) {

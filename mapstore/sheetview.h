@@ -156,9 +156,11 @@ class TSheetWriteView {
   // the end of the last byte written through it, whichever is further.
   int64_t End() const { return end_; }
   // Makes a view of `file`, open for writing, over its current length:
-  // true with one. A file that cannot be mapped is not tried again until
+  // true with one. When the first write is to reach `end` past that
+  // length, the file is grown by its reserve first and mapped once, at
+  // its new length. A file that cannot be mapped is not tried again until
   // another file is given.
-  bool Start(HANDLE file);
+  bool Start(HANDLE file, int64_t end = 0);
   // Stores `size` bytes at `offset` (growing the file by a reserve when
   // they reach past it) when the file holds them: true when stored.
   bool Write(int64_t offset, const void* data, size_t size);
@@ -211,6 +213,11 @@ class TSheetWriteView {
   // Grows the file, as long as the view made it, to hold `end` bytes and
   // maps it again: true with a view.
   bool Grow(int64_t end);
+  // The length a file of `length` bytes grows to for a write reaching
+  // `end`: by its reserve, in whole pages; 0 past what 32-bit offsets reach.
+  static int64_t GrownLength(int64_t length, int64_t end);
+  // Maps the file, as long as `length_`: true with a view of it all.
+  bool MapWhole();
   // The start of the view's last page: bytes that end at or below it lie
   // in the file while the page boundary at or after their end can be
   // touched (PageAtOrAfter).

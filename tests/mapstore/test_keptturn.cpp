@@ -166,7 +166,11 @@ TEST_F(KeptTurn, ASheetLeftForAnotherKeepsItsTurn) {
       ASSERT_LT(0, AppendObject(map, ++id, LOCAL_LINE));
     }
   };
+  // A sheet's first append grows each file it writes before mapping it,
+  // so maps it once, not once more after growing it.
+  const uint64_t mapsBefore = plat::SystemCalls().map;
   ASSERT_NO_FATAL_FAILURE(round());
+  EXPECT_LE(plat::SystemCalls().map - mapsBefore, uint64_t(3 * kSheets));
   EXPECT_FALSE(TurnFree());
   // A switch and an append then cost what an append to one sheet costs:
   // one look at a file's length, no other call.
