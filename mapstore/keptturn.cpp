@@ -88,11 +88,17 @@ void Erase(Registry& r, HANDLE hdr) {
   r.count = int(r.entries.size());
 }
 
-// Under the mutex: gives back the turns not in use that `idle` picks, and
-// forgets the gaps that are over. The number given back.
+// Under the mutex (`guard`): gives back the turns not in use that `idle`
+// picks, and forgets the gaps that are over. The number given back. With
+// a guard (the keeper), the mutex is let go for a moment after each batch
+// of turns given back, so that a change waiting to take or keep a turn
+// waits for a batch of calls, not for all of them (thousands of sheets
+// left idle at once).
 template <class Pick>
-int GiveBackPicked(Registry& r, DWORD now, Pick idle) {
-  int given = 0;
+int GiveBackPicked(Registry& r, DWORD now, Pick idle,
+                   std::unique_lock<std::mutex>* guard = nullptr) {
+  constexpr int kBatch = 64;
+  int given = 0, batch = 0;
   for (auto it = r.entries.begin(); it != r.entries.end();) {
     const Entry& e = it->second;
     if (e.held ? e.inUse || !idle(e) : Before(now, e.gapEnd)) {
@@ -102,16 +108,29 @@ int GiveBackPicked(Registry& r, DWORD now, Pick idle) {
     if (e.held) {
       plat::UnlockFile(it->first, TURN_OFFSET_LOW, TURN_OFFSET_HIGH, TURN_LENGTH, 0);
       ++given;
+      ++batch;
     }
     it = r.entries.erase(it);
+    if (guard != nullptr && batch == kBatch) {
+      // What others change meanwhile may move every entry: the look
+      // starts again from the first.
+      r.count = int(r.entries.size());
+      guard->unlock();
+      std::this_thread::yield();
+      guard->lock();
+      if (r.stopping) break;
+      batch = 0;
+      it = r.entries.begin();
+    }
   }
   r.count = int(r.entries.size());
   return given;
 }
 
-int GiveBackIdle(Registry& r) {
+int GiveBackIdle(Registry& r, std::unique_lock<std::mutex>* guard = nullptr) {
   const DWORD now = plat::GetTickCount();
-  return GiveBackPicked(r, now, [&](const Entry& e) { return !Before(now, e.idle + IDLE_MS); });
+  return GiveBackPicked(
+      r, now, [&](const Entry& e) { return !Before(now, e.idle + IDLE_MS); }, guard);
 }
 
 void KeeperLoop(Registry* r) {
@@ -124,7 +143,7 @@ void KeeperLoop(Registry* r) {
       continue;
     }
     r->wake.wait_for(guard, std::chrono::milliseconds(KEEPER_PAUSE_MS));
-    if (!r->stopping && r->running) GiveBackIdle(*r);
+    if (!r->stopping && r->running) GiveBackIdle(*r, &guard);
   }
 }
 
@@ -224,8 +243,8 @@ int GiveBackKeptTurns() {
 
 int GiveBackIdleTurns() {
   Registry& r = Turns();
-  std::lock_guard<std::mutex> guard(r.lock);
-  return GiveBackIdle(r);
+  std::unique_lock<std::mutex> guard(r.lock);
+  return GiveBackIdle(r, &guard);
 }
 
 int KeptTurns() {

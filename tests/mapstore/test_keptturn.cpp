@@ -182,6 +182,11 @@ TEST_F(KeptTurn, ASheetLeftForAnotherKeepsItsTurn) {
                     (before.open + before.close + before.flock + before.read + before.map));
   EXPECT_LE(after.stat - before.stat, uint64_t(kSheets));
   EXPECT_EQ(kSheets, keptturn::KeptTurns());
+  // Left idle, they all go back, in batches that let others in between.
+  now_ += keptturn::IDLE_MS;
+  EXPECT_EQ(kSheets, keptturn::GiveBackIdleTurns());
+  EXPECT_TRUE(TurnFree());
+  EXPECT_EQ(0, keptturn::KeptTurns());
   map.CloseData();
   EXPECT_EQ(0, keptturn::KeptTurns());
 }
