@@ -34,7 +34,8 @@
 // sheets, 0.02 within 1,024 descriptors). Beside them: the sheets
 // the map of many sheets keeps open, the descriptors the sheets kept by
 // the process hold, and the cache memory of the sheets that map left for
-// another one. The ratios are printed again at the end. BM_AppendAfterOpen:
+// another one; on 1,000 sheets, the first visits' time apart from the
+// other appends'. The ratios are printed again at the end. BM_AppendAfterOpen:
 // appends to a map of one sheet of 10,000 and of 1,000,000 objects, opened
 // again before each round of 20,000, the first append after the opening
 // (which finds what the descriptors claim) timed with the others; the rate
@@ -221,6 +222,10 @@ struct Side {
   int64_t done = 0;
   uint64_t locks = 0, calls = 0;  // kernel entries of the timed work (appends)
   int64_t faults = 0;             // and the page faults it took
+  // Appends to a sheet not yet written since the map opened, and their
+  // time (timed on a map of many sheets opened afresh only).
+  int64_t firsts = 0;
+  Clock::duration firstTook{};
   std::vector<double> rounds;
   double Rate() const { return done / std::chrono::duration<double>(took).count(); }
   void Took(Clock::duration round) {
@@ -278,6 +283,15 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
   if (firstVisits) {
     std::snprintf(line, sizeof(line), "    median of the rounds (mostly after the first visits): %6.4f",
                   median);
+    Ratios().push_back(line);
+  }
+  if (many.firsts != 0 && many.done > many.firsts) {
+    const double first = std::chrono::duration<double>(many.firstTook).count();
+    const double rest = std::chrono::duration<double>(many.took).count() - first;
+    std::snprintf(line, sizeof(line),
+                  "    first visits: %lld at %.0f us each; the other appends %.2f us each",
+                  static_cast<long long>(many.firsts), first / double(many.firsts) * 1e6,
+                  rest / double(many.done - many.firsts) * 1e6);
     Ratios().push_back(line);
   }
   std::snprintf(line, sizeof(line), "    kept: %d sheets, %d descriptors, %.0f MB of caches",
@@ -351,17 +365,31 @@ void BM_Append(benchmark::State& state) {
         return state.SkipWithError("append failed");
     }
   }
+  // The sheets of the map opened afresh written so far: an append to
+  // another is a first visit, timed apart.
+  std::vector<char> visited(firstVisits ? size_t(sides[1].map->sheets) + 1 : 0);
   for (auto _ : state) {
     for (Side& side : sides) {
       TMap& map = side.map->map;
+      // One of its own sheets set against the map visits that sheet too.
+      const bool split = !visited.empty() && side.map == sides[1].map;
       const plat::SystemCallCounts before = plat::SystemCalls();
       const int64_t faults = MinorFaults();
       const auto start = Clock::now();
       for (int k = 0; k < kRound; ++k, ++side.done) {
         records.Fill(int(side.done));
-        if (map.OpenList(side.picks[size_t(side.done) % kPicks]) != 1 ||
-            !AppendLine(map, records.metric, &records.semn))
+        const int sheet = side.picks[size_t(side.done) % kPicks];
+        const bool first = split && !visited[size_t(sheet)];
+        const auto at = first ? Clock::now() : Clock::time_point{};
+        if (map.OpenList(sheet) != 1 || !AppendLine(map, records.metric, &records.semn))
           return state.SkipWithError("append failed");
+        if (first) {
+          visited[size_t(sheet)] = 1;
+          if (&side == &sides[1]) {
+            side.firstTook += Clock::now() - at;
+            ++side.firsts;
+          }
+        }
       }
       side.Took(Clock::now() - start);
       side.faults += MinorFaults() - faults;
