@@ -289,8 +289,8 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
     const double first = std::chrono::duration<double>(many.firstTook).count();
     const double rest = std::chrono::duration<double>(many.took).count() - first;
     std::snprintf(line, sizeof(line),
-                  "    first visits: %lld at %.0f us each; the other appends %.2f us each",
-                  static_cast<long long>(many.firsts), first / double(many.firsts) * 1e6,
+                  "    first visits: %d at %.0f us each; the other appends %.2f us each",
+                  int(many.firsts), first / double(many.firsts) * 1e6,
                   rest / double(many.done - many.firsts) * 1e6);
     Ratios().push_back(line);
   }
