@@ -1232,6 +1232,27 @@ void BM_ManySheetsClick(benchmark::State& state) {
   Check(state, sheets + ": click over SQLite", ours, peer, 2);
 }
 
+// Clicks of `doc` at point objects picked at random (seeded by `seed`),
+// one each iteration of `state`, each timed alone: the milliseconds of a
+// click, or -1 (the run failed) when one found nothing.
+double TimedClicks(benchmark::State& state, TMapAccess* doc,
+                   const std::vector<DOUBLEPOINT>& points, unsigned seed) {
+  std::mt19937 rng(seed);
+  TObjectInfo info;
+  double seconds = 0;
+  for (auto _ : state) {
+    const DOUBLEPOINT at = points[rng() % points.size()];
+    const Clock::time_point start = Clock::now();
+    const int found = Click(doc, info, at);
+    seconds += Since(start);
+    if (found == 0) {
+      state.SkipWithError("a click on an object found none");
+      return -1;
+    }
+  }
+  return seconds / double(state.iterations()) * 1e3;
+}
+
 // A click on a random point object each round at the zoom of the window
 // picture, after a select at the middle of every sheet (not timed): on
 // 1,024 sheets of 1,000 and 3,969 of 252 against one sheet of 1,000,000,
@@ -1242,17 +1263,8 @@ void ClickAtRandom(benchmark::State& state, const char* name) {
   if (s == nullptr || s->points.empty()) return state.SkipWithError("no points");
   if (s->grid > 1) WarmUp(s);
   s->doc->SetViewScale(s->windowZoom);
-  std::mt19937 rng(29);
-  TObjectInfo info;
-  double ours = 0;
-  for (auto _ : state) {
-    const DOUBLEPOINT at = s->points[rng() % s->points.size()];
-    const Clock::time_point start = Clock::now();
-    const int found = Click(s->doc, info, at);
-    ours += Since(start);
-    if (found == 0) return state.SkipWithError("a click on an object found none");
-  }
-  const double ms = ours / double(state.iterations()) * 1e3;
+  const double ms = TimedClicks(state, s->doc, s->points, 29);
+  if (ms < 0) return;
   state.counters["ms_per_click"] = ms;
   Figures()[name][ShapeOf(state)] = ms;
 }
@@ -1812,21 +1824,9 @@ void BM_DenseSheetClick(benchmark::State& state) {
   doc->PlaneToPicture(x1, y1);
   doc->PlaneToPicture(x2, y2);
   doc->SetViewScale(kPicture / std::fabs(y1 - y2));
-  std::mt19937 rng(41);
-  TObjectInfo info;
-  double seconds = 0;
-  for (auto _ : state) {
-    const DOUBLEPOINT at = s->points[rng() % s->points.size()];
-    const Clock::time_point start = Clock::now();
-    const int found = Click(doc, info, at);
-    seconds += Since(start);
-    if (found == 0) {
-      FreeDocument(doc);
-      return state.SkipWithError("a click on an object found none");
-    }
-  }
+  const double ms = TimedClicks(state, doc, s->points, 41);
   FreeDocument(doc);
-  state.counters["ms_per_click"] = seconds / double(state.iterations()) * 1e3;
+  if (ms >= 0) state.counters["ms_per_click"] = ms;
 }
 
 // ---------------------------------------------------------------------------
