@@ -35,7 +35,9 @@
 // the map of many sheets keeps open, the descriptors the sheets kept by
 // the process hold, and the cache memory of the sheets that map left for
 // another one; on 1,000 sheets, the first visits' time apart from the
-// other appends'. The ratios are printed again at the end. BM_AppendAfterOpen:
+// other appends', and the least the same appends could cost by plain
+// system calls on copies of the sheets' files (FloorPass), as a ratio
+// against one sheet too. The ratios are printed again at the end. BM_AppendAfterOpen:
 // appends to a map of one sheet of 10,000 and of 1,000,000 objects, opened
 // again before each round of 20,000, the first append after the opening
 // (which finds what the descriptors claim) timed with the others; the rate
@@ -48,8 +50,13 @@
 // minute to a minute more; pick a size with --benchmark_filter (e.g.
 // '/10000/', or 'BM_Read/10000000' for the reads on 10,000,000 alone).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +70,7 @@
 #include "bench/bench_peer.h"
 #include "bench/bench_support.h"
 #include "common/messages.h"
+#include "mapstore/sheetfile.h"
 #include "objects/objectinfo.h"
 #include "platform/file.h"
 #include "platform/systemcalls.h"
@@ -247,6 +255,134 @@ std::map<int, double>& OneSheetAppends() {
   return rates;
 }
 
+// The least the appends of a run over a map's sheets opened afresh could
+// cost, by plain system calls on copies of its sheets' files, whatever
+// library wrote them: a first visit opens a sheet's three files (each
+// marked as shared, and its length asked), takes the sheet's write turn,
+// reads its header, every descriptor and every record head (on sheets this
+// small, every byte of the files), grows each file by a reserve and maps
+// it; an append stores its three records and the header into the maps.
+// Timed again without reading the descriptors and heads, and with the
+// records written by calls instead of maps. Each a rate of the same
+// appends to the same sheets as the run's, in objects a second.
+enum FloorWay : int { FLOOR_VIEWS, FLOOR_BARE, FLOOR_CALLS, FLOOR_WAYS };
+struct Floor {
+  double rate[FLOOR_WAYS] = {};
+  double firstUs = 0, otherUs = 0;  // of FLOOR_VIEWS
+};
+
+// One pass of the appends `picks` (sheet numbers, from 1) over `sheets`
+// sheets copied to `dir` (files S<n> and the map's extensions): the
+// seconds, those of first visits in `first`; -1 when a call fails.
+double FloorPass(const std::string& dir, const std::vector<int>& picks, int sheets,
+                 const Records& records, FloorWay way, double* first) {
+  struct File {
+    int fd = -1;
+    char* view = nullptr;
+    int64_t end = 0, length = 0;
+  };
+  constexpr int64_t kReserve = 64 * 1024;
+  std::vector<File> files(size_t(sheets + 1) * 3);
+  std::vector<char> buffer(256 * 1024);
+  const char head[48] = {};
+  const std::pair<const char*, size_t> stored[3] = {{head, 48},
+                                                     {records.metric.data(), records.metric.size()},
+                                                     {records.semn.data(), records.semn.size()}};
+  const bool read = way != FLOOR_BARE, mapped = way != FLOOR_CALLS;
+  bool failed = false;
+  Clock::duration firsts{};
+  const auto start = Clock::now();
+  for (const int sheet : picks) {
+    File* f = &files[size_t(sheet) * 3];
+    const bool visit = f[0].fd < 0;
+    const auto at = Clock::now();
+    if (visit) {
+      for (int k = 0; k < 3 && !failed; ++k) {
+        const std::string path = dir + "S" + std::to_string(sheet) + SheetFileExtension(k, 0);
+        f[k].fd = open(path.c_str(), O_RDWR);
+        struct flock mark {};
+        mark.l_type = F_RDLCK, mark.l_whence = SEEK_SET, mark.l_start = 0x7FFF0000, mark.l_len = 1;
+        struct stat st {};
+        failed = f[k].fd < 0 || fcntl(f[k].fd, F_SETLK, &mark) != 0 || fstat(f[k].fd, &st) != 0;
+        f[k].end = st.st_size;
+      }
+      struct flock turn {};
+      turn.l_type = F_WRLCK, turn.l_whence = SEEK_SET, turn.l_start = 0x7FFE0000, turn.l_len = 1;
+      failed = failed || fcntl(f[0].fd, F_SETLK, &turn) != 0;
+      const int64_t most = int64_t(buffer.size());
+      for (int k = 0; k < 3 && !failed; ++k)
+        for (int64_t pos = 0, n = read ? f[k].end : k == 0 ? 48 : 0; pos < n && !failed;
+             pos += most)
+          failed = pread(f[k].fd, buffer.data(), size_t(std::min(n - pos, most)), pos) <= 0;
+      for (int k = 0; k < 3 && !failed && mapped; ++k) {
+        f[k].length = f[k].end + kReserve;
+        void* view = ftruncate(f[k].fd, f[k].length) == 0
+                         ? mmap(nullptr, size_t(f[k].length), PROT_READ | PROT_WRITE, MAP_SHARED,
+                                f[k].fd, 0)
+                         : MAP_FAILED;
+        failed = view == MAP_FAILED;
+        f[k].view = failed ? nullptr : static_cast<char*>(view);
+      }
+    }
+    for (int k = 2; k >= 0 && !failed; --k) {
+      const auto [bytes, size] = stored[k];
+      if (mapped) {
+        // A sheet holds kReserve more bytes than its appends of a run need.
+        failed = f[k].view == nullptr || f[k].end + int64_t(size) > f[k].length;
+        if (!failed) std::memcpy(f[k].view + f[k].end, bytes, size);
+      } else {
+        failed = pwrite(f[k].fd, bytes, size, f[k].end) != ssize_t(size);
+      }
+      f[k].end += int64_t(size);
+    }
+    if (!failed && mapped) std::memcpy(f[0].view, head, sizeof(head));
+    if (!failed && !mapped)
+      failed = pwrite(f[0].fd, head, sizeof(head), 0) != ssize_t(sizeof(head));
+    if (visit) firsts += Clock::now() - at;
+    if (failed) break;
+  }
+  const double took = std::chrono::duration<double>(Clock::now() - start).count();
+  *first = std::chrono::duration<double>(firsts).count();
+  for (File& f : files) {
+    if (f.view != nullptr) munmap(f.view, size_t(f.length));
+    if (f.fd >= 0) close(f.fd);
+  }
+  return failed ? -1 : took;
+}
+
+// The floor of the appends `picks` over the sheets of `map` (a pass each
+// way, on fresh copies of its files): false when they cannot be copied or
+// a call fails.
+bool MeasureFloor(const FilledMap& map, const std::vector<int>& picks, const Records& records,
+                  Floor* floor) {
+  const std::string from = fs::path(map.path).parent_path().string() + "/";
+  const std::string dir = Folder() + "floor/";
+  double seconds[FLOOR_WAYS] = {}, first[FLOOR_WAYS] = {};
+  std::error_code ec;
+  for (int pass = 0; pass < FLOOR_WAYS && !ec; ++pass) {
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    for (int s = 1; s <= map.sheets && !ec; ++s)
+      for (int k = 0; k < 3 && !ec; ++k) {
+        const std::string name = "S" + std::to_string(s) + SheetFileExtension(k, 0);
+        fs::copy_file(from + name, dir + name, ec);
+      }
+    if (!ec)
+      seconds[pass] = FloorPass(dir, picks, map.sheets, records, FloorWay(pass), &first[pass]);
+  }
+  fs::remove_all(dir, ec);
+  if (std::any_of(std::begin(seconds), std::end(seconds), [](double t) { return t <= 0; }))
+    return false;
+  std::vector<char> seen(size_t(map.sheets) + 1);
+  int visits = 0;
+  for (const int sheet : picks) visits += seen[size_t(sheet)] ? 0 : (seen[size_t(sheet)] = 1);
+  const double appends = double(picks.size());
+  for (int way = 0; way < FLOOR_WAYS; ++way) floor->rate[way] = appends / seconds[way];
+  floor->firstUs = first[0] / visits * 1e6;
+  floor->otherUs = (seconds[0] - first[0]) / (appends - visits) * 1e6;
+  return true;
+}
+
 // Reports both rates, the ratio against `goal` (failing the run below it)
 // and what the map of many sheets keeps. The sides take turns, a round
 // each, so that both see the same load of the machine; the ratio is the
@@ -254,7 +390,7 @@ std::map<int, double>& OneSheetAppends() {
 // disturbed now and then does not move. Elapsed time: in edit mode the
 // work waits for the disk.
 void Report(benchmark::State& state, const char* what, const Side& one, const Side& many,
-            double goal, bool firstVisits = false) {
+            double goal, bool firstVisits = false, const Floor* floor = nullptr) {
   std::vector<double> ratios;
   for (size_t k = 0; k < one.rounds.size() && k < many.rounds.size(); ++k)
     ratios.push_back(one.rounds[k] / many.rounds[k]);
@@ -270,7 +406,7 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
   state.counters["kept_sheets"] = list.KeptSheets();
   state.counters["kept_fds"] = TMapList::KeptDescriptors();
   state.counters["kept_cache_MB"] = double(list.ParkedCacheBytes()) / (1 << 20);
-  char line[200];
+  char line[256];
   static const char* const against[] = {"", " (one of its own)", " (over a tenth)"};
   const std::string limit =
       state.range(4) != 0 ? ", " + std::to_string(state.range(4)) + " descriptors" : "";
@@ -292,6 +428,14 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
                   "    first visits: %d at %.0f us each; the other appends %.2f us each",
                   int(many.firsts), first / double(many.firsts) * 1e6,
                   rest / double(many.done - many.firsts) * 1e6);
+    Ratios().push_back(line);
+  }
+  if (floor != nullptr) {
+    std::snprintf(line, sizeof(line),
+                  "    the least of it by plain calls: first visits %.0f us, the others %.2f us; "
+                  "at best %.4f of one sheet (%.4f reading no descriptor, %.4f by write calls)",
+                  floor->firstUs, floor->otherUs, floor->rate[FLOOR_VIEWS] / one.Rate(),
+                  floor->rate[FLOOR_BARE] / one.Rate(), floor->rate[FLOOR_CALLS] / one.Rate());
     Ratios().push_back(line);
   }
   std::snprintf(line, sizeof(line), "    kept: %d sheets, %d descriptors, %.0f MB of caches",
@@ -368,6 +512,14 @@ void BM_Append(benchmark::State& state) {
   // The sheets of the map opened afresh written so far: an append to
   // another is a first visit, timed apart.
   std::vector<char> visited(firstVisits ? size_t(sides[1].map->sheets) + 1 : 0);
+  // The least the same appends could cost, on copies of the files as the
+  // map was opened.
+  Floor floor;
+  const bool floored =
+      firstVisits &&
+      MeasureFloor(*sides[1].map,
+                   std::vector<int>(sides[1].picks.begin(), sides[1].picks.begin() + kAppends),
+                   records, &floor);
   for (auto _ : state) {
     for (Side& side : sides) {
       TMap& map = side.map->map;
@@ -399,7 +551,7 @@ void BM_Append(benchmark::State& state) {
     }
   }
   Report(state, "Append", sides[0], sides[1], firstVisits ? kManyAppendGoal : kAppendGoal,
-         firstVisits);
+         firstVisits, floored ? &floor : nullptr);
 }
 
 // Appends to a map of one sheet opened again before each round, the
