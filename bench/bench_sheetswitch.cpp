@@ -273,9 +273,10 @@ struct Floor {
 
 // One pass of the appends `picks` (sheet numbers, from 1) over `sheets`
 // sheets copied to `dir` (files S<n> and the map's extensions): the
-// seconds, those of first visits in `first`; -1 when a call fails.
+// seconds, those of the `visits` first visits in `first`; -1 when a call
+// fails.
 double FloorPass(const std::string& dir, const std::vector<int>& picks, int sheets,
-                 const Records& records, FloorWay way, double* first) {
+                 const Records& records, FloorWay way, double* first, int* visits) {
   struct File {
     int fd = -1;
     char* view = nullptr;
@@ -291,6 +292,7 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
   const bool read = way != FLOOR_BARE, mapped = way != FLOOR_CALLS;
   bool failed = false;
   Clock::duration firsts{};
+  *visits = 0;
   const auto start = Clock::now();
   for (const int sheet : picks) {
     File* f = &files[size_t(sheet) * 3];
@@ -338,7 +340,7 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
     if (!failed && mapped) std::memcpy(f[0].view, head, sizeof(head));
     if (!failed && !mapped)
       failed = pwrite(f[0].fd, head, sizeof(head), 0) != ssize_t(sizeof(head));
-    if (visit) firsts += Clock::now() - at;
+    if (visit) firsts += Clock::now() - at, ++*visits;
     if (failed) break;
   }
   const double took = std::chrono::duration<double>(Clock::now() - start).count();
@@ -355,27 +357,20 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
 // a call fails.
 bool MeasureFloor(const FilledMap& map, const std::vector<int>& picks, const Records& records,
                   Floor* floor) {
-  const std::string from = fs::path(map.path).parent_path().string() + "/";
   const std::string dir = Folder() + "floor/";
   double seconds[FLOOR_WAYS] = {}, first[FLOOR_WAYS] = {};
+  int visits = 0;
   std::error_code ec;
   for (int pass = 0; pass < FLOOR_WAYS && !ec; ++pass) {
     fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-    for (int s = 1; s <= map.sheets && !ec; ++s)
-      for (int k = 0; k < 3 && !ec; ++k) {
-        const std::string name = "S" + std::to_string(s) + SheetFileExtension(k, 0);
-        fs::copy_file(from + name, dir + name, ec);
-      }
+    fs::copy(fs::path(map.path).parent_path(), dir, fs::copy_options::recursive, ec);
     if (!ec)
-      seconds[pass] = FloorPass(dir, picks, map.sheets, records, FloorWay(pass), &first[pass]);
+      seconds[pass] =
+          FloorPass(dir, picks, map.sheets, records, FloorWay(pass), &first[pass], &visits);
   }
   fs::remove_all(dir, ec);
   if (std::any_of(std::begin(seconds), std::end(seconds), [](double t) { return t <= 0; }))
     return false;
-  std::vector<char> seen(size_t(map.sheets) + 1);
-  int visits = 0;
-  for (const int sheet : picks) visits += seen[size_t(sheet)] ? 0 : (seen[size_t(sheet)] = 1);
   const double appends = double(picks.size());
   for (int way = 0; way < FLOOR_WAYS; ++way) floor->rate[way] = appends / seconds[way];
   floor->firstUs = first[0] / visits * 1e6;

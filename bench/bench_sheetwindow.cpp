@@ -1818,7 +1818,10 @@ void BM_DenseSheetClick(benchmark::State& state) {
   Scene* s = TheLaidScene(TOWN);
   if (s == nullptr || s->points.empty()) return state.SkipWithError("no scene");
   TMapAccess* doc = NewDocument();
-  if (doc == nullptr || !doc->OpenData(s->path.c_str(), 0)) return state.SkipWithError("cannot open");
+  if (doc == nullptr || !doc->OpenData(s->path.c_str(), 0)) {
+    if (doc != nullptr) FreeDocument(doc);
+    return state.SkipWithError("cannot open");
+  }
   doc->SetViewScale(1.0);
   double x1 = kSheetX, y1 = kSheetY, x2 = kSheetX + 1000, y2 = kSheetY;
   doc->PlaneToPicture(x1, y1);
