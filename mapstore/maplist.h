@@ -1003,6 +1003,8 @@ class MAPCLASS TMapList {
   // descriptors go into `lastTwo` in one read, `*lastTwoRead` telling
   // whether they could be had, for LastLinksOpen.
   bool ChainEndsPastCount(FVSPR* lastTwo, bool* lastTwoRead);
+  // The highest link of the chain ends ChainEndsPastCount looks at.
+  DWORD FarthestEndLink(FVSPR* lastTwo, bool* lastTwoRead);
   // Every link past the count and the links that replace it: the objects
   // given new links, with them, into `out`. 0, or MAPERR_READ when the
   // descriptors cannot be read.
@@ -1016,6 +1018,18 @@ class MAPCLASS TMapList {
   // The header copy taken from the file when the file's header carries on
   // from it and counts object `link`: true when taken.
   bool CountFromFile(DWORD link);
+  // The descriptor file's header as the file holds it now (never from a
+  // cache window), two reads in a row agreeing, checked: HEAD_READ;
+  // HEAD_MOVING when the reads kept changing (a writer appending without
+  // a pause: `out` holds the last one, unchecked); HEAD_FAILED when it
+  // cannot be read or is no header.
+  enum : int { HEAD_READ, HEAD_MOVING, HEAD_FAILED };
+  int ReadHeadNow(HDRHEAD* out);
+  // The header copy taken from the file when the file's header now counts
+  // more objects than the copy and fits the file (another writer appended
+  // since the copy was read): HEAD_READ when taken; else HEAD_MOVING, or
+  // HEAD_FAILED (it cannot be had, or counts no more).
+  int CountedSinceRead();
   // The header copy becomes `fresh`, which carries on from it: descriptors
   // read past the count before are read again.
   void TakeHead(const HDRHEAD& fresh);

@@ -41,9 +41,13 @@ bool Descriptor(const THeadBuffer* cache, LONG n, FVSPR* out, const Read& read) 
 bool TMapList::ChainEndsPastCount() { return ChainEndsPastCount(nullptr, nullptr); }
 
 bool TMapList::ChainEndsPastCount(FVSPR* lastTwo, bool* lastTwoRead) {
+  return FarthestEndLink(lastTwo, lastTwoRead) > DWORD(Head.Count);
+}
+
+DWORD TMapList::FarthestEndLink(FVSPR* lastTwo, bool* lastTwoRead) {
   const LONG count = Head.Count;
   if (lastTwoRead != nullptr) *lastTwoRead = false;
-  if (count < 1) return false;
+  if (count < 1) return 0;
   // At the opening the last two descriptors come together (LastLinksOpen
   // looks at both), from the cache when it holds them.
   const bool opening = lastTwo != nullptr && lastTwoRead != nullptr;
@@ -64,6 +68,7 @@ bool TMapList::ChainEndsPastCount(FVSPR* lastTwo, bool* lastTwoRead) {
   // chain ends, and the highest number (after which a mixed object goes).
   const LONG ends[] = {Head.First,    Head.Last,      Head.LastPolygon, Head.LastLine,
                        Head.LastVector, Head.LastPoint, Head.LastTitle,   count};
+  DWORD farthest = 0;
   for (size_t i = 0; i < std::size(ends); ++i) {
     const LONG n = ends[i];
     if (n < 1 || n > count || std::find(ends, ends + i, n) != ends + i) continue;
@@ -72,9 +77,9 @@ bool TMapList::ChainEndsPastCount(FVSPR* lastTwo, bool* lastTwoRead) {
       desc = lastTwo[n - (count - 1)];
     else if (!Descriptor(opening ? &HeadBuffer : nullptr, n, &desc, read))
       continue;
-    if (desc.Next > DWORD(count) || desc.Back > DWORD(count)) return true;
+    farthest = std::max({farthest, desc.Next, desc.Back});
   }
-  return false;
+  return farthest;
 }
 
 int TMapList::FindLinkRepairs(std::vector<LINKREPAIR>& out) {
@@ -129,6 +134,18 @@ int TMapList::FindLinkRepairs(std::vector<LINKREPAIR>& out) {
 }
 
 void TMapList::ReloadHead() { HeadReadAgain(); }
+
+int TMapList::CountedSinceRead() {
+  HDRHEAD fresh;
+  const int read = ReadHeadNow(&fresh);
+  if (read != HEAD_READ) return read;
+  if (fresh.Count <= Head.Count || DWORD(fresh.First) > DWORD(fresh.Count) ||
+      DWORD(fresh.Last) > DWORD(fresh.Count) ||
+      !CheckHdrCount(&fresh, plat::FileLength(Files[SHEET_HDR])))
+    return HEAD_FAILED;
+  TakeHead(fresh);
+  return HEAD_READ;
+}
 
 bool TMapList::HeadReadAgain() {
   // A writer that was only slow, not stopped, has counted its object by
@@ -235,8 +252,20 @@ int TMapList::RepairChainLinks() {
   // The cache holds only what the opening read with the header.
   FVSPR lastTwo[2];
   bool lastTwoRead = false;
-  if (!ChainEndsPastCount(lastTwo, &lastTwoRead))
-    return CompleteLinksAtOpen(lastTwoRead ? lastTwo : nullptr);
+  const DWORD farthest = FarthestEndLink(lastTwo, &lastTwoRead);
+  if (farthest <= DWORD(Head.Count)) return CompleteLinksAtOpen(lastTwoRead ? lastTwo : nullptr);
+  // Another writer's append seen between the header and the chain ends
+  // links past the count as a stopped writer's does. A writer links a new
+  // object only once the header counts it, so a header read now, after
+  // the ends, counts every object a live writer linked them to: only links
+  // past that count are a stopped writer's. A header that will not hold
+  // still between two reads is a writer's at work, whose objects the walks
+  // go on through as they meet them (CountFromFile). Cutting a live
+  // writer's links would end the chain there for every walk of the
+  // document.
+  const int counted = CountedSinceRead();
+  if (counted == HEAD_MOVING) return 1;
+  if (counted == HEAD_READ && farthest <= DWORD(Head.Count)) return CompleteLinksAtOpen(nullptr);
 
   if (IsWritable() && LocksTrusted() && LockList()) {
     const int code = WriteLinkRepairs();

@@ -69,21 +69,40 @@ bool LinkLeadsOn(DWORD link, LONG count, int direction, int& steps) {
 
 }  // namespace
 
+int TMapList::ReadHeadNow(HDRHEAD* out) {
+  // Past the caches, whose windows may hold the header as the sheet's
+  // opening read it: through this list's write view of the file (one
+  // memory with every writer's) or by a call. Read until two reads in a
+  // row agree, so that a header being written as it is read is not taken
+  // half old and half new; a writer appending without a pause may change
+  // it between two reads: a few more tries.
+  HANDLE file = Files[SHEET_HDR];
+  if (file == nullptr) return HEAD_FAILED;
+  auto read = [&](HDRHEAD* to) {
+    if (WriteViews[SHEET_HDR].Holds(file) && WriteViews[SHEET_HDR].Read(0, to, sizeof(*to)))
+      return true;
+    return plat::ReadExactAt(file, 0, to, sizeof(*to));
+  };
+  HDRHEAD again;
+  if (!read(out)) return HEAD_FAILED;
+  for (int tries = 0; tries < 16; ++tries) {
+    if (!read(&again)) return HEAD_FAILED;
+    if (std::memcmp(out, &again, sizeof(again)) == 0)
+      return CheckHdrHead(out) ? HEAD_READ : HEAD_FAILED;
+    *out = again;
+  }
+  return HEAD_MOVING;
+}
+
 bool TMapList::CountFromFile(DWORD link) {
   // Links mended in memory hold for the count they were mended at.
   if (LinksRepaired() || Head.Count < 0) return false;
-  // Read until two reads in a row agree, so that a header being written
-  // as it is read is not taken half old and half new. A writer appending
-  // without a pause may change it between two reads: a few more tries.
-  HDRHEAD fresh, again;
-  if (ReadHdr(0, &fresh, sizeof(fresh)) != 0) return false;
-  bool settled = false;
-  for (int tries = 0; tries < 16 && !settled; ++tries) {
-    if (ReadHdr(0, &again, sizeof(again)) != 0) return false;
-    settled = std::memcmp(&fresh, &again, sizeof(fresh)) == 0;
-    fresh = again;
-  }
-  if (!settled || !CheckHdrHead(&fresh)) return false;
+  // A header that kept changing as it was read is a writer's appending:
+  // its last read stands for the walk when it checks (its count is one
+  // the file held; a walk needs no more of it).
+  HDRHEAD fresh;
+  const int read = ReadHeadNow(&fresh);
+  if (read == HEAD_FAILED || (read == HEAD_MOVING && !CheckHdrHead(&fresh))) return false;
   // Only a header that carries on from the copy and counts the object:
   // no writer takes objects away.
   if (fresh.Count < Head.Count || link > DWORD(fresh.Count) ||

@@ -60,6 +60,7 @@ FaultVfs::Hit FaultVfs::LastHit() const {
 }
 
 bool FaultVfs::Take(VfsOp op, VfsFaultMode* mode) {
+  if (before_) before_(op);
   std::lock_guard<std::mutex> guard(lock_);
   const int kinds[2] = {static_cast<int>(op), kVfsOpKinds};
   for (int k : kinds) ++counts_[k];

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <mutex>
 
 #include "platform/vfs.h"
@@ -79,6 +80,11 @@ class FaultVfs final : public Vfs {
   // misbehaves as `mode` says; n <= 0 disarms the fault of that kind. A
   // fault of each kind and one over all kinds may be armed at once.
   void Fail(VfsOp op, int n, const VfsFaultMode& mode = VfsFaultMode());
+  // Calls `before` with each operation the layer counts, before it is
+  // counted or done (null: none), so that a test can step another writer
+  // between two reads of the code it watches. Not called under the
+  // layer's own lock.
+  void BeforeEach(std::function<void(VfsOp)> before) { before_ = std::move(before); }
   // Disarms every fault; the counts go on.
   void Disarm();
   // Disarms every fault and zeros the counts.
@@ -129,6 +135,7 @@ class FaultVfs final : public Vfs {
   static DWORD ErrorOf(VfsOp op, const VfsFaultMode& mode);
 
   Vfs* inner_;
+  std::function<void(VfsOp)> before_;
   bool allowViews_ = false;
   bool shareViews_ = true;
   mutable std::mutex lock_;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/vfs_fault.h"
 #include "search/objectseek.h"
 #include "selection/support/selectmap.h"
 #include "support/host_recorder.h"
@@ -1260,6 +1261,57 @@ INSTANTIATE_TEST_SUITE_P(IndexAndWriterMode, SelectWhileAnotherAppendsStepped,
                            return std::string(std::get<0>(info.param) ? "Index" : "Walk") +
                                   (std::get<1>(info.param) ? "WriterInEditMode" : "Writer");
                          });
+
+// The writer stepped between the reads of a document: before each read
+// the document's selects make of the file system, another process appends
+// a whole object, so that the document opens its sheets, reads their
+// chain ends and walks their chains while the objects it is told of come
+// and go. Links to objects counted after the document read the header are
+// another writer's appends, never a broken chain to cut: every select
+// finds every object there before, and once the writer stops exactly what
+// a fresh document finds. The document reads only (it never takes the
+// sheet lock, as a document that cannot have it while the writer keeps
+// its turn).
+TEST_F(SelectWhileAnotherAppends, AppendsBetweenEveryReadOfASelect) {
+  TSheetFrameIndex::SetMinObjects(100);
+  TMap r;
+  ASSERT_EQ(1, r.OpenData(m.path().c_str(), int(MAPACCESS_READ)));
+  Selected before[2];
+  for (int a = 0; a < 2; ++a) before[a] = SelectByArea(r, areas[a]);
+  TMap copy;
+  std::mt19937 random(11);
+  int appended = 0;
+  writertest::Stepper w = writertest::StartStepper([&](const writertest::Order& o) -> int32_t {
+    if (o.what == 1) return copy.OpenData(m.path().c_str(), 0);
+    return copy.OpenList(o.arg) == 1 &&
+           AppendTo(copy, Scattered(random, appended++ % 2 ? LOCAL_LINE : LOCAL_POLYGON)) != 0;
+  });
+  ASSERT_GT(w.pid, 0);
+  ASSERT_EQ(1, writertest::Step(w, {1, 0}));
+  {
+    plat::FaultVfs steps;
+    steps.AllowViews(true);
+    plat::ScopedVfs use(&steps);
+    int reads = 0;
+    steps.BeforeEach([&](plat::VfsOp op) {
+      if (op != plat::VfsOp::Read || ++reads > 600) return;
+      EXPECT_EQ(1, writertest::Step(w, {2, 1 + reads % 2}));
+    });
+    for (int round = 0; round < 4 && !HasFailure(); ++round) {
+      EXPECT_EQ(1, writertest::Step(w, {2, 1 + round % 2}));
+      for (int a = 0; a < 2; ++a)
+        ExpectNoneMissing(before[a], SelectByArea(r, areas[a]),
+                          std::string(names[a]) + ", round " + std::to_string(round));
+    }
+    steps.BeforeEach(nullptr);
+  }
+  EXPECT_EQ(0, writertest::StopStepper(w));
+  TMap fresh;
+  ASSERT_EQ(1, fresh.OpenData(m.path().c_str(), 0));
+  for (int a = 0; a < 2; ++a)
+    ExpectSame(SelectByArea(fresh, areas[a]), SelectByArea(r, areas[a]),
+               std::string(names[a]) + ", the writer stopped");
+}
 
 // The writer running freely: a document keeps selecting while another
 // process appends 1,500 objects to both sheets, in edit mode or not; every
