@@ -797,9 +797,26 @@ int TMapPassport::TableIndexOf(const LISTDESC* list) const {
   return int((at - base) / sizeof(LISTDESC));
 }
 
+namespace {
+
+// The note of a sheet read while another writer's change of it was under
+// way: it never stands, whatever the version comes to.
+constexpr uint64_t kReadWhileChanged = ~uint64_t(0);
+
+}  // namespace
+
 void TMapPassport::NoteSheetRead(int n) {
   if (n < 1 || n > Capacity()) return;
-  const uint64_t signal = SheetPagesSignal(n);
+  // Read at an odd version, the sheet was being changed: by this map
+  // itself, whose change the note follows to its end (FollowSheetNote)
+  // as from the version the change began at; or by another writer, which
+  // may have written anything of it before or after the reads now.
+  uint64_t signal = 0;
+  uint32_t version = 0;
+  if (ChainedSheetVersion(n, &version))
+    signal = (version & 1) == 0       ? uint64_t(tableChain_) << 32 | version | 1
+             : ChangingSheet(n, version) ? uint64_t(tableChain_) << 32 | version
+                                         : kReadWhileChanged;
   try {
     if (!sheetNames_) {
       if (signal == 0) return;
@@ -820,7 +837,13 @@ bool TMapPassport::SheetAsRead(int n) {
   const SHEETNAMEINDEX* x = sheetNames_.get();
   if (x == nullptr || n < 1 || size_t(n) >= x->readAt.size()) return true;
   const uint64_t noted = x->readAt[size_t(n)];
-  return noted == 0 || SheetPagesSignal(n) == noted;
+  if (noted == 0) return true;
+  uint32_t version = 0;
+  if (noted == kReadWhileChanged || !ChainedSheetVersion(n, &version)) return false;
+  const uint64_t now = uint64_t(tableChain_) << 32 | version;
+  // Odd, the version is this map's own change under way, which keeps what
+  // it read in step, begun where the note was taken.
+  return (version & 1) == 0 ? noted == (now | 1) : ChangingSheet(n, version) && noted == now;
 }
 
 void TMapPassport::FollowSheetNote(int n, uint32_t from, uint32_t to) {

@@ -321,12 +321,19 @@ class MAPCLASS TMapPassport {
   // a raise of an older build since), this map's sheet table is not the
   // chain's, or a change of the sheet is under way (the version odd).
   uint64_t SheetPagesSignal(int n);
+  // Sheet n's version in the chain (SheetVersion), read now: false where
+  // no chain serves or this map's sheet table is not the chain's.
+  bool ChainedSheetVersion(int n, uint32_t* version);
+  // Whether this map's own change of sheet n made its version `version`
+  // and is still under way.
+  bool ChangingSheet(int n, uint32_t version) const;
   // Notes sheet n's signal (SheetPagesSignal) as this map begins to read
   // the sheet into its caches; SheetAsRead tells whether it stands now:
   // false when another writer changed the sheet since (its version moved,
-  // or a change of it is under way), told to the map or not. Unknown (no
-  // note, no chain) counts as standing. The map's own changes move the
-  // note with them.
+  // or a change of it is under way), told to the map or not, and for good
+  // when another writer's change was under way as the note was taken.
+  // Unknown (no note, no chain) counts as standing. The map's own changes
+  // move the note with them.
   void NoteSheetRead(int n);
   bool SheetAsRead(int n);
   // The note of sheet n follows this map's own change of it, from version

@@ -467,18 +467,28 @@ bool TMapPassport::SheetVersion(int n, uint32_t* version) {
   return true;
 }
 
-uint64_t TMapPassport::SheetPagesSignal(int n) {
+bool TMapPassport::ChainedSheetVersion(int n, uint32_t* version) {
   // The version speaks for the sheet's files only while this map's table
   // is the chain's (the record is the sheet's) and the chain is intact now.
-  if (!tableChainKnown_) return 0;
+  if (!tableChainKnown_) return false;
   DWORD counter = 0;
   uint32_t word = 0;
   if (!ReadCounterAndWord(&counter, &word) || counterView_ == nullptr ||
       !chain::Intact(counter, word) || chain::Start(counter, word) != tableChain_)
-    return 0;
+    return false;
+  return SheetVersion(n, version);
+}
+
+uint64_t TMapPassport::SheetPagesSignal(int n) {
   uint32_t version = 0;
-  if (!SheetVersion(n, &version) || (version & 1) != 0) return 0;
+  if (!ChainedSheetVersion(n, &version) || (version & 1) != 0) return 0;
   return uint64_t(tableChain_) << 32 | version | 1;
+}
+
+bool TMapPassport::ChangingSheet(int n, uint32_t version) const {
+  for (const SHEETCHANGING& c : changing_)
+    if (c.Sheet == n && c.Version == version && !c.TakenOver) return true;
+  return false;
 }
 
 void TMapPassport::SheetChangeBegins(int n) {

@@ -4,6 +4,8 @@
 // change), and going from sheet to sheet maps nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <string>
 
 #include "common/messages.h"
@@ -117,6 +119,55 @@ TEST_F(SheetPages, AnotherProcessChangingOneSheetDropsItsPagesAlone) {
     ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
     ASSERT_EQ(1, Step(child, {2, 0})) << edit;
     EXPECT_EQ(0, StopStepper(child)) << edit;
+  }
+}
+
+// A document that opens a sheet again while another writer's change of it
+// is under way (its version odd) never keeps what it reads then: the
+// writer goes on to write the object's new records and dies before it
+// tells anyone (the change counter not raised, the version left odd), and
+// the document, going back to the sheet and adjusting its data, reads the
+// new records, as a fresh document does. In edit mode and not, through
+// the page cache and without it.
+TEST_F(SheetPages, ASheetReadDuringAnotherWritersChangeIsReadAgain) {
+  // The sheets left keep their caches.
+  TMapList::SetKeptCacheBytes(keptCaches_);
+  int held = IdOf(1, 5);
+  for (int edit = 0; edit < 2; ++edit) {
+    for (const int64_t pool : {plat::PageCacheBytes(), int64_t(0)}) {
+      const int64_t kept = plat::PageCacheBytes();
+      plat::SetPageCacheBytes(pool);
+      const int id = 8000 + edit * 2 + (pool == 0);
+      TMap reader;
+      ASSERT_TRUE(reader.OpenData(Path().c_str(), 0));
+      ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, held));
+      ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
+      TMap writer;
+      Stepper child = StartStepper([&](const Order& o) -> int32_t {
+        if (o.what == 1) {
+          if (!writer.OpenData(Path().c_str(), 0)) return 0;
+          if (edit) writer.WorkMode(1);
+          if (writer.OpenList(1) != 1) return 0;
+          writer.SheetChangeBegins(1);
+          return 1;
+        }
+        return RewriteUntold(writer, 5, id) == 5;
+      });
+      ASSERT_GT(child.pid, 0);
+      ASSERT_EQ(1, Step(child, {1, 0}));
+      for (int round = 0; round < 2; ++round) {
+        ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, held));
+        ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
+      }
+      ASSERT_EQ(1, Step(child, {2, 0}));
+      kill(child.pid, SIGKILL);
+      StopStepper(child);
+      ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, id)) << edit << " " << pool;
+      reader.AdjustData();
+      ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, id)) << edit << " " << pool;
+      held = id;
+      plat::SetPageCacheBytes(kept);
+    }
   }
 }
 

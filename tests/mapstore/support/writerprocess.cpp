@@ -90,6 +90,19 @@ int UpdateObject(TMap& map, int n, int id) {
                           r.draw.empty() ? nullptr : As<IMGDRAW>(r.draw));
 }
 
+int RewriteUntold(TMap& map, int n, int id) {
+  const FVSPR* stored = map.List.ObjectDesc(n);
+  if (stored == nullptr) return 0;
+  FVSPR d = *stored;
+  Records r = ObjectRecords(id, FvsprLocal(&d));
+  LONGMETRIC* metric = As<LONGMETRIC>(r.metric);
+  SEMANTIC* semn = As<SEMANTIC>(r.semn);
+  IMGDRAW* draw = r.draw.empty() ? nullptr : As<IMGDRAW>(r.draw);
+  if (map.List.LocateUpdate(n, &d, metric, semn, draw) != n) return 0;
+  SHEETCHANGE change;
+  return map.List.RewriteObject(n, &d, metric, semn, draw, &change);
+}
+
 int DeleteObject(TMap& map, int n) { return map.DeleteObject(n); }
 
 std::string CheckObject(TMapList& list, int n, int id) {

@@ -36,6 +36,10 @@ int AppendObject(TMap& map, int id, int local, DWORD* key = nullptr);
 // Rewrites object n with the records of object `id` (of n's local type):
 // n, 0 when refused.
 int UpdateObject(TMap& map, int n, int id);
+// UpdateObject that tells nobody: the records written, no journal, no
+// raise of the change counter, the sheet's change left under way (a writer
+// that dies right after its writes). n, 0 when refused.
+int RewriteUntold(TMap& map, int n, int id);
 // Deletes object n: n, 0 when refused.
 int DeleteObject(TMap& map, int n);
 // "" when object n of the open sheet holds the records of object `id`,
