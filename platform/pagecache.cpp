@@ -52,6 +52,11 @@ struct PAGEFILE {
   uint64_t Volume = 0;
   uint64_t Id = 0;
   uint64_t Signal = 0;   // the signal its pages were read under
+  // The file's length and change time (by the file system's clock) as a
+  // handle last came to read it: a handle that finds them moved drops the
+  // file's pages, whatever the signal says.
+  uint64_t Size = 0;
+  ULONGLONG Changed = 0;
   uint32_t Gen = 0;      // its pages are those kept in this generation
   int32_t Attached = 0;  // handles that read through the cache
   int32_t Pages = 0;     // pages kept in this generation
@@ -272,14 +277,29 @@ struct CACHE {
           FreeFiles.reserve(Files.capacity());
           file = int32_t(Files.size() - 1);
         }
-        Files[size_t(file)] = PAGEFILE{volume, id, 0, Generation(), 0, 0, true};
+        PAGEFILE made;
+        made.Volume = volume, made.Id = id, made.Gen = Generation(), made.Used = true;
+        Files[size_t(file)] = made;
         ByIdentity.emplace(IDENTITY{volume, id}, file);
         FileCount.store(int32_t(ByIdentity.size()), std::memory_order_relaxed);
       }
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    ++Files[size_t(file)].Attached;
+    // A signal speaks for the changes made through its owner: a map's
+    // sheet version for the writes of that map file's openers. Another map
+    // file naming the same sheet files moves signals of its own, so the
+    // pages kept are checked against the file itself as each handle comes
+    // to read it (a sheet opened, a document opened afresh): a file changed
+    // since in any way gives them up.
+    PAGEFILE& kept = Files[size_t(file)];
+    VfsInfo info;
+    const bool stamped = handle.io->Stat(&info) == ERROR_SUCCESS;
+    if (kept.Pages > 0 && (!stamped || info.size != kept.Size || info.changeTime != kept.Changed))
+      DropFile(file);
+    kept.Size = stamped ? info.size : 0;
+    kept.Changed = stamped ? info.changeTime : 0;
+    ++kept.Attached;
     handle.pageFile = file;
     return file;
   }

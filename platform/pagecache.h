@@ -17,7 +17,10 @@
 // keeps nothing, for a file whose changes nothing tells. This process's
 // own writes and cuts through any of its handles drop the pages they reach
 // (a cut drops them all) before they return, so that no page outlives a
-// change this process made; so does making a writable view of the file
+// change this process made; and a handle that comes to read a file whose
+// length or change time moved since the last one came drops its pages (a
+// change made where the signal's owner does not see it: another map file
+// naming the same sheet files); so does making a writable view of the file
 // (stores through it pass the cache by, and the file's owner keeps its
 // signal moving while it writes so). The pages of a file go when the last handle
 // that read it through the cache closes: a file deleted and another made

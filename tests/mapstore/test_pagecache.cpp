@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/messages.h"
@@ -67,9 +68,7 @@ class SheetPages : public ::testing::Test {
 TEST_F(SheetPages, AnotherProcessChangingOneSheetDropsItsPagesAlone) {
   TMap reader;
   ASSERT_TRUE(reader.OpenData(Path().c_str(), 0));
-  ASSERT_EQ(1, reader.OpenList(1));
-  ASSERT_EQ(5, UpdateObject(reader, 5, 6999));  // the id the rounds start from
-  ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1, 5, 6999));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1));
   ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
   // A second document of the process reads from the pages the first read.
   plat::PAGECACHECOUNTS before = plat::PageCacheCounts();
@@ -78,10 +77,12 @@ TEST_F(SheetPages, AnotherProcessChangingOneSheetDropsItsPagesAlone) {
     TMap second;
     ASSERT_TRUE(second.OpenData(Path().c_str(), 0));
     ASSERT_NO_FATAL_FAILURE(ExpectSheet(second, 2));
-    ASSERT_NO_FATAL_FAILURE(ExpectSheet(second, 1, 5, 6999));
+    ASSERT_NO_FATAL_FAILURE(ExpectSheet(second, 1));
   }
   EXPECT_LT(before.Hits, plat::PageCacheCounts().Hits);
   EXPECT_EQ(before.Dropped, plat::PageCacheCounts().Dropped);
+  ASSERT_EQ(1, reader.OpenList(1));
+  ASSERT_EQ(5, UpdateObject(reader, 5, 6999));  // the id the rounds start from
 
   // Another process, in edit mode and not, rewrites an object of sheet 1
   // and keeps the map open (a close that saves the sheet table would start
@@ -169,6 +170,30 @@ TEST_F(SheetPages, ASheetReadDuringAnotherWritersChangeIsReadAgain) {
       plat::SetPageCacheBytes(kept);
     }
   }
+}
+
+// Two map files naming the same sheet files (a byte copy of the map file
+// beside it): a change made through the copy, whose sheet versions are its
+// own, is seen by a document opened afresh through the first, though this
+// process keeps the first's pages and another document of it stays open.
+TEST_F(SheetPages, AChangeThroughAnotherMapFileOfTheSameSheetsIsSeen) {
+  const std::string twin = dir / "twin.map";
+  std::filesystem::copy_file(Path(), twin);
+  TMap reader;
+  ASSERT_TRUE(reader.OpenData(Path().c_str(), 0));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 2));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(reader, 1));
+  TMap writer;
+  Stepper child = StartStepper([&](const Order&) -> int32_t {
+    return writer.OpenData(twin.c_str(), 0) && writer.OpenList(2) == 1 &&
+           UpdateObject(writer, 5, 9000) == 5 && writer.CloseData() == 1;
+  });
+  ASSERT_GT(child.pid, 0);
+  ASSERT_EQ(1, Step(child, {1, 0}));
+  EXPECT_EQ(0, StopStepper(child));
+  TMap fresh;
+  ASSERT_TRUE(fresh.OpenData(Path().c_str(), 0));
+  ASSERT_NO_FATAL_FAILURE(ExpectSheet(fresh, 2, 5, 9000));
 }
 
 // A document going back and forth between sheets maps no file: the map
