@@ -6,6 +6,7 @@
 #include <new>
 
 #include "mapstore/sheetfile.h"
+#include "platform/file.h"
 #include "platform/memory.h"
 #include "platform/pagecache.h"
 
@@ -55,6 +56,7 @@ void TSheetWindows<N, W, E>::Init() {
   pieceWindow_ = -1;
   ahead_ = 0;
   pieces_ = false;
+  viewsShared_ = -1;
   LayOut(windows_, MAX_WINDOWS, nullptr, 0, 0);
   used_ = 0;
   index_ = E;
@@ -97,6 +99,7 @@ void TSheetWindows<N, W, E>::Swap(TSheetWindows& other) noexcept {
   std::swap(ahead_, other.ahead_);
   std::swap(used_, other.used_);
   std::swap(pieces_, other.pieces_);
+  std::swap(viewsShared_, other.viewsShared_);
   packed_.swap(other.packed_);
   view_.Swap(other.view_);
   // The windows past both counts are empty alike: only those in use move.
@@ -295,13 +298,24 @@ void TSheetWindows<N, W, E>::NoteRead(int64_t from, int64_t size, int64_t got) {
 template <int N, int W, int E>
 int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size) {
   if (file_ == nullptr) return -1;
-  // Without views, through the process's page cache (a view left from
-  // before that choice is let go).
-  if (!SheetViewsUsed()) {
+  // Without views, or for a file whose views not every process shares,
+  // through the process's page cache (a view left from before that choice
+  // is let go).
+  if (!SheetViewsUsed() || !ViewsServe()) {
     if (view_.Length() > 0) view_.Close();
     return plat::ReadThroughPageCache(file_, from, buffer, size);
   }
   return view_.Read(file_, from, buffer, size);
+}
+
+template <int N, int W, int E>
+bool TSheetWindows<N, W, E>::ViewsServe() {
+  // Views a host chose serve every file; views by default only those that
+  // every process shares (not a network or FUSE mount's, whose views may
+  // not show another machine's writes).
+  if (SheetViewsAsked()) return true;
+  if (viewsShared_ < 0) viewsShared_ = plat::FileViewsShared(file_) ? 1 : 0;
+  return viewsShared_ != 0;
 }
 
 template <int N, int W, int E>

@@ -136,7 +136,7 @@ class TSheetWindows {
   }
   // A new file: nothing is known of its size or of the reads in it.
   void SetFile(HANDLE file) {
-    if (file != file_) view_.Close();
+    if (file != file_) view_.Close(), viewsShared_ = -1;
     file_ = file;
     fileEnd_ = 0;
     lastFirst_ = lastEnd_ = 0;
@@ -155,6 +155,8 @@ class TSheetWindows {
   // filled (through the file's view): the bytes read, -1 when the file
   // cannot be read.
   int64_t ReadBytes(int64_t from, void* buffer, int64_t size);
+  // Whether the file is read through its view where views are used.
+  bool ViewsServe();
   // The address of byte `from` in the file's view when a read of it is
   // likely to come from the view (the file is larger than the windows
   // hold), for TouchViews; null otherwise.
@@ -214,6 +216,7 @@ class TSheetWindows {
   int used_;           // windows from this one on are empty
   int64_t ahead_;      // bytes the last read asked for by ReadAhead, 0 none
   bool pieces_;        // ReadByPieces
+  int8_t viewsShared_;  // the file's views shared by every process (1) or not, -1 not asked
   TSheetView view_;
   SHEETWINDOW windows_[N];
   // Bytes the windows held when parked, window after window (their Data

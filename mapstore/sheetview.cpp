@@ -216,21 +216,109 @@ bool TouchViews(const char* first, const char* second, const char* third) {
 // The choice of views
 
 namespace {
-std::atomic<bool> g_sheetViews{false};
+// -1 until a host chooses: views where the system puts their pages in
+// place in one call.
+std::atomic<int> g_sheetViews{-1};
 std::atomic<bool> g_sheetWriteViews{true};
 }  // namespace
 
-bool SheetViewsChosen() { return g_sheetViews.load(std::memory_order_relaxed); }
+bool SheetViewsChosen() {
+  const int chosen = g_sheetViews.load(std::memory_order_relaxed);
+  return chosen < 0 ? plat::ViewReadsPrepared() : chosen != 0;
+}
+
+bool SheetViewsAsked() { return g_sheetViews.load(std::memory_order_relaxed) >= 0; }
 
 bool SheetViewsUsed() { return SheetViewsChosen() && plat::ViewsAllowed(); }
 
-void ChooseSheetViews(bool views) {
-  if (g_sheetViews.exchange(views) != views) plat::EmptyPageCache();
+namespace {
+
+void ChooseViews(int chosen) {
+  const bool was = SheetViewsChosen();
+  g_sheetViews.store(chosen, std::memory_order_relaxed);
+  if (was != SheetViewsChosen()) plat::EmptyPageCache();
 }
+
+}  // namespace
+
+void ChooseSheetViews(bool views) { ChooseViews(views ? 1 : 0); }
+
+void ChooseDefaultSheetViews() { ChooseViews(-1); }
 
 bool SheetWriteViewsChosen() { return g_sheetWriteViews.load(std::memory_order_relaxed); }
 
 void ChooseSheetWriteViews(bool views) { g_sheetWriteViews.store(views, std::memory_order_relaxed); }
+
+// ---------------------------------------------------------------------------
+// The tables of blocks put in place
+
+namespace {
+
+// The tables of blocks put in place of the process's views, each a bit a
+// block, numbered from 1 (a view keeps the number of its own, which fits
+// where its other members leave room). Numbers are given out and taken
+// back under the lock; a view reads its own table without it: the tables
+// lie in chunks that never move once made.
+class TPreparedTables {
+ public:
+  // A table of `blocks` bits, all clear: its number, 0 without memory.
+  uint32_t Take(uint64_t blocks) {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint32_t number;
+    if (!free_.empty()) {
+      number = free_.back();
+      free_.pop_back();
+    } else {
+      if (next_ >= uint32_t(CHUNKS) * CHUNK) return 0;
+      if (chunks_[next_ / CHUNK].load(std::memory_order_relaxed) == nullptr) {
+        TABLE* chunk = new (std::nothrow) TABLE[CHUNK];
+        if (chunk == nullptr) return 0;
+        chunks_[next_ / CHUNK].store(chunk, std::memory_order_release);
+      }
+      number = ++next_;
+    }
+    TABLE& t = At(number);
+    try {
+      t.Bits.assign(size_t((blocks + 63) / 64), 0);
+      free_.reserve(next_);  // every number can come back without an allocation
+    } catch (const std::bad_alloc&) {
+      t.Bits.clear();
+      free_.push_back(number);
+      return 0;
+    }
+    return number;
+  }
+  // Table `number` comes back (0: none).
+  void Give(uint32_t number) {
+    if (number == 0) return;
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<uint64_t>().swap(At(number).Bits);
+    free_.push_back(number);
+  }
+  std::vector<uint64_t>& Bits(uint32_t number) { return At(number).Bits; }
+
+ private:
+  enum : uint32_t { CHUNK = 1024, CHUNKS = 4096 };
+  struct TABLE {
+    std::vector<uint64_t> Bits;
+  };
+  TABLE& At(uint32_t number) {
+    return chunks_[(number - 1) / CHUNK].load(std::memory_order_acquire)[(number - 1) % CHUNK];
+  }
+
+  std::mutex lock_;
+  std::atomic<TABLE*> chunks_[CHUNKS] = {};
+  std::vector<uint32_t> free_;
+  uint32_t next_ = 0;
+};
+
+// Never destroyed: views still open when the process ends keep their numbers.
+TPreparedTables& PreparedTables() {
+  static TPreparedTables* tables = new TPreparedTables;
+  return *tables;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The shelf of views
@@ -320,6 +408,8 @@ void TSheetView::Shelve() {
   view_ = nullptr;
   length_ = 0;
   pastReads_ = 0;
+  PreparedTables().Give(prepared_);
+  prepared_ = 0;
 }
 
 void TSheetView::TakeShelved(HANDLE file) {
@@ -343,6 +433,7 @@ void TSheetView::TakeShelved(HANDLE file) {
   shelf.Bytes -= length_;
   shelf.Views.erase(at);
   shelf.Count.store(shelf.Views.size(), std::memory_order_relaxed);
+  KeepPrepared();
 }
 
 // ---------------------------------------------------------------------------
@@ -353,6 +444,42 @@ void TSheetView::Close() {
   view_ = nullptr;
   length_ = 0;
   pastReads_ = 0;
+  PreparedTables().Give(prepared_);
+  prepared_ = 0;
+}
+
+void TSheetView::KeepPrepared() {
+  // Nothing is known in place of a view just had: its blocks are put in
+  // place as reads come to them (a view taken from the shelf has most of
+  // them already, and the call finds them so at once).
+  PreparedTables().Give(prepared_);
+  prepared_ = 0;
+  if (view_ != nullptr && plat::ViewReadsPrepared())
+    prepared_ = PreparedTables().Take((uint64_t(length_) >> BLOCK_SHIFT) + 1);
+}
+
+bool TSheetView::Prepared(int64_t offset) const {
+  if (prepared_ == 0) return true;
+  const uint64_t block = uint64_t(offset) >> BLOCK_SHIFT;
+  return (PreparedTables().Bits(prepared_)[block >> 6] >> (block & 63) & 1) != 0;
+}
+
+void TSheetView::Prepare(int64_t offset, int64_t size) {
+  if (prepared_ == 0 || size <= 0) return;
+  std::vector<uint64_t>& bits = PreparedTables().Bits(prepared_);
+  auto held = [&](uint64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
+  const uint64_t last = uint64_t(offset + size - 1) >> BLOCK_SHIFT;
+  for (uint64_t block = uint64_t(offset) >> BLOCK_SHIFT; block <= last; ++block) {
+    if (held(block)) continue;
+    uint64_t end = block + 1;
+    while (end <= last && !held(end)) ++end;
+    // A run the call refuses (a page past a file cut short) is left to
+    // fault in, and to the guard of the copy.
+    if (plat::PrepareViewRead(view_, SIZE_T(block << BLOCK_SHIFT),
+                              SIZE_T((end - block) << BLOCK_SHIFT)))
+      for (uint64_t b = block; b < end; ++b) bits[b >> 6] |= uint64_t(1) << (b & 63);
+    block = end;
+  }
 }
 
 bool TSheetView::Map(HANDLE file) {
@@ -364,7 +491,15 @@ bool TSheetView::Map(HANDLE file) {
   if (view == nullptr) return false;
   view_ = static_cast<const char*>(view);
   length_ = static_cast<int64_t>(plat::ViewSize(view));
+  KeepPrepared();
   return true;
+}
+
+void TSheetView::TakeFile(HANDLE file) {
+  if (file == file_) return;
+  Close();
+  file_ = file;
+  pastReads_ = UNLOOKED;
 }
 
 int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size) {
@@ -372,11 +507,7 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
   char* out = static_cast<char*>(buffer);
   // The fault layer of the tests is to see every read, unless it allows views.
   const bool viewed = plat::ViewsAllowed();
-  if (file != file_) {
-    Close();
-    file_ = file;
-    pastReads_ = UNLOOKED;
-  }
+  TakeFile(file);
   // The first read through a handle without a view takes the file's view
   // from the shelf, when a sheet given back left one there.
   if (viewed && view_ == nullptr && pastReads_ == UNLOOKED) {
@@ -386,6 +517,7 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
   int64_t copied = 0;
   if (viewed && offset < length_) {
     const int64_t held = size < length_ - offset ? size : length_ - offset;
+    Prepare(offset, held);
     if (CopyFromView(out, view_ + offset, static_cast<size_t>(held)))
       copied = held;
     else
@@ -410,6 +542,7 @@ bool TSheetView::ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t siz
   if (file != file_ || view_ == nullptr || offset < 0 || size < 0 || size > length_ - offset ||
       !plat::ViewsAllowed())
     return false;
+  Prepare(offset, size);
   if (CopyFromView(buffer, view_ + offset, static_cast<size_t>(size))) return true;
   Close();  // the file was cut short under the view
   return false;

@@ -27,12 +27,24 @@
 // view on it holds no descriptor, lock or share mode (a file deleted
 // meanwhile keeps its space until the view is let go).
 //
+// A first touch of a page of a view costs a fault, which on virtual
+// machines costs several read calls (and far more where the host keeps the
+// guest's page tables itself). So the pages a read comes to are put in
+// place first, a block of PREPARED_BLOCK bytes at a time, in one call
+// (plat::PrepareViewRead), which costs about a read call of a page and
+// leaves every page of the block read at memory speed from then on; the
+// blocks put in place are kept in a table of bits beside the view. A file
+// read again is read from its view at the speed of a copy, and what the
+// views hold is the system's cache of the file, shared and given back
+// under pressure, not the process's own memory.
+//
 // For a sheet's read caches views are the process's choice
-// (TMapList::SetSheetFilesMapped), off unless a host turns them on: a
-// first touch of each page of a view costs a fault, which on virtual
-// machines costs several read calls. Without them the caches read by call
-// through the process's page cache (platform/pagecache.h) and map or
-// shelve nothing (TSheetWindows::ReadBytes).
+// (TMapList::SetSheetFilesMapped): unless a host chooses, they serve where
+// the system puts views' pages in place in one call, and only for the
+// files whose views every process shares (not a network or FUSE mount).
+// Elsewhere the caches read by call through the process's page cache
+// (platform/pagecache.h) and map or shelve nothing
+// (TSheetWindows::ReadBytes).
 #pragma once
 
 #include <algorithm>
@@ -44,9 +56,15 @@
 // Whether sheet files are read through views: the process's choice, and
 // views allowed (plat::ViewsAllowed).
 bool SheetViewsUsed();
-// The process's choice; changing it empties the page cache.
+// The process's choice (unless a host made one, views where the system
+// puts their pages in place in one call); changing it empties the page
+// cache. SheetViewsAsked: whether a host chose views itself, which then
+// serve the files of every file system.
 bool SheetViewsChosen();
+bool SheetViewsAsked();
 void ChooseSheetViews(bool views);
+// The choice made as if no host had made one.
+void ChooseDefaultSheetViews();
 // Whether a writer outside edit mode writes a sheet's files through views
 // (TSheetWriteView, the default) or by calls: the process's choice, taken
 // at each sheet's next write.
@@ -76,9 +94,11 @@ class TSheetView {
   // released, as by Read).
   bool ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t size);
   // The address of byte `offset` in the view; null when the view does not
-  // hold it. Only for TouchViews: reading it directly is not guarded.
+  // hold it or its block is not in place yet (a touch would fault). Only
+  // for TouchViews: reading it directly is not guarded.
   const char* At(int64_t offset) const {
-    return offset > 0 && offset < length_ ? view_ + offset : nullptr;
+    return offset > 0 && offset < length_ && (prepared_ == 0 || Prepared(offset)) ? view_ + offset
+                                                                                 : nullptr;
   }
   // Bytes the view covers; 0 without one.
   int64_t Length() const { return length_; }
@@ -88,6 +108,7 @@ class TSheetView {
     std::swap(view_, other.view_);
     std::swap(length_, other.length_);
     std::swap(pastReads_, other.pastReads_);
+    std::swap(prepared_, other.prepared_);
   }
 
  private:
@@ -96,9 +117,19 @@ class TSheetView {
     REMAP_GROWTH = 0x10000,  // growth past the view before it is mapped again
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,
+    BLOCK_SHIFT = 16,        // PREPARED_BLOCK = 64 KB
   };
   // Maps `file` over its current length: true with a view.
   bool Map(HANDLE file);
+  // Whether the block of byte `offset` is in place, by the view's table.
+  bool Prepared(int64_t offset) const;
+  // Puts the blocks of `size` bytes at `offset` (inside the view) in place
+  // that are not yet, each run of them in one call.
+  void Prepare(int64_t offset, int64_t size);
+  // A new view: its table of blocks in place, all clear.
+  void KeepPrepared();
+  // `file` becomes the view's file: another one's view is let go.
+  void TakeFile(HANDLE file);
   // The view shelved for `file`, taken when there is one.
   void TakeShelved(HANDLE file);
 
@@ -107,6 +138,11 @@ class TSheetView {
   int64_t length_ = 0;
   int pastReads_ = 0;          // reads while the file had no view; UNLOOKED
                                // until the shelf was looked at for it
+  // The view's table of blocks put in place, a bit a block, by its number
+  // among the process's tables (sheetview.cpp) + 1; 0 where the system
+  // cannot put blocks in place or the table's memory could not be had (the
+  // view's pages then fault in as they are read).
+  uint32_t prepared_ = 0;
 };
 
 // A writable view of a sheet file, through which one writer that alone

@@ -292,6 +292,16 @@ BOOL AdviseViewWholeRead(const void* view);
 // no more), storing nothing. Pages past the view or the file's end are
 // left alone. A hint: FALSE only for an address that begins no view.
 BOOL PrepareViewWrite(const void* view, SIZE_T offset, SIZE_T bytes);
+// Puts the pages of `bytes` of a view from `offset` in place for reading
+// now, in one call instead of a fault a page: TRUE when they are (the
+// reads of them then fault no more); FALSE where the system cannot, for a
+// page past the file's end (cut short) and for an address that begins no
+// view.
+BOOL PrepareViewRead(const void* view, SIZE_T offset, SIZE_T bytes);
+// Whether the system can put views' pages in place for reading in one
+// call (PrepareViewRead): where it cannot, each page read first through a
+// view costs a fault of its own.
+bool ViewReadsPrepared();
 // Whether the views of `file` (a file handle) are one memory for every
 // process that maps the file (VfsFile::ViewsShared): FALSE, with the last
 // error ERROR_SUCCESS, where they are not (a network file system, a file

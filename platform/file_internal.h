@@ -109,5 +109,9 @@ inline bool IoViewsShared(VfsFile& f) {
 BOOL ReadFrom(FileObject& file, uint64_t offset, void* buffer, DWORD size, DWORD* done);
 BOOL WriteTo(FileObject& file, uint64_t offset, const void* buffer, DWORD size, DWORD* done);
 
+// Whether the system puts a view's pages in place for reading in one call
+// (asked once).
+bool SystemPreparesViewReads();
+
 }  // namespace detail
 }  // namespace plat

@@ -188,6 +188,19 @@ BOOL AdviseView(const void* view, void (VfsMapping::*advise)(void*, size_t)) {
   return TRUE;
 }
 
+// The pages of `bytes` of the view that begins at `view` from `offset`, as
+// whole pages inside the view ([*from, *to), empty when none): false when
+// no view begins there.
+bool ViewPages(const void* view, SIZE_T offset, SIZE_T bytes, View* v, size_t* from, size_t* to) {
+  if (!FindView(view, v)) return false;
+  *from = *to = 0;
+  if (offset >= v->length || bytes == 0) return true;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  *from = offset / page * page;
+  *to = bytes < v->length - offset ? offset + bytes : v->length;
+  return true;
+}
+
 }  // namespace
 
 BOOL AdviseViewRandom(const void* view) { return AdviseView(view, &VfsMapping::AdviseRandom); }
@@ -198,14 +211,23 @@ BOOL AdviseViewWholeRead(const void* view) {
 
 BOOL PrepareViewWrite(const void* view, SIZE_T offset, SIZE_T bytes) {
   View v;
-  if (!FindView(view, &v)) return FALSE;
-  if (offset >= v.length || bytes == 0) return TRUE;
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t from = offset / page * page;
-  const size_t to = bytes < v.length - offset ? offset + bytes : v.length;
-  v.mapping->PrepareWrite(static_cast<char*>(const_cast<void*>(view)) + from, to - from);
+  size_t from, to;
+  if (!ViewPages(view, offset, bytes, &v, &from, &to)) return FALSE;
+  if (to > from) v.mapping->PrepareWrite(static_cast<char*>(const_cast<void*>(view)) + from, to - from);
   return TRUE;
 }
+
+BOOL PrepareViewRead(const void* view, SIZE_T offset, SIZE_T bytes) {
+  View v;
+  size_t from, to;
+  if (!ViewPages(view, offset, bytes, &v, &from, &to)) return FALSE;
+  return to == from ||
+                 v.mapping->PrepareRead(static_cast<char*>(const_cast<void*>(view)) + from, to - from)
+             ? TRUE
+             : FALSE;
+}
+
+bool ViewReadsPrepared() { return detail::SystemPreparesViewReads(); }
 
 BOOL FileViewsShared(HANDLE file) {
   auto f = detail::FindFile(file);

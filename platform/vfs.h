@@ -99,6 +99,12 @@ class VfsMapping {
   // writable, now, as a store to each would, nothing stored, where the
   // layer can. Only a hint: a page the file no longer holds is left alone.
   virtual void PrepareWrite(void* /*at*/, size_t /*length*/) {}
+  // The pages of a view from `at` (a page boundary inside it) over
+  // `length` bytes inside the file are put in place now, readable, in one
+  // call, as a read of each would fault them in: true when done. A layer
+  // that cannot (or a page past the file's end) answers false, and the
+  // pages come one at a time as they are read.
+  virtual bool PrepareRead(void* /*at*/, size_t /*length*/) { return false; }
   // The mapping's handle is closed: no view is made of it any more, and
   // what it holds the file by may go (the views made keep the file's
   // pages), so that a view costs no open file of the process.

@@ -200,6 +200,19 @@ void UnixFromFileTime(ULONGLONG value, int64_t* seconds, int64_t* nanoseconds) {
   *nanoseconds = static_cast<int64_t>(value % 10000000) * 100;
 }
 
+bool SystemPreparesViewReads() {
+  // Asked of an anonymous page once: a kernel without the call refuses it.
+  static const bool prepares = [] {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    const bool done = madvise(p, page, MADV_POPULATE_READ) == 0;
+    munmap(p, page);
+    return done;
+  }();
+  return prepares;
+}
+
 }  // namespace detail
 
 namespace {
@@ -525,6 +538,10 @@ class SystemMapping final : public VfsMapping {
   // call refuses it, and the stores fault as ever.
   void PrepareWrite(void* at, size_t length) override {
     madvise(at, length, MADV_POPULATE_WRITE);
+  }
+
+  bool PrepareRead(void* at, size_t length) override {
+    return madvise(at, length, MADV_POPULATE_READ) == 0;
   }
 
   // A view made keeps its pages without the descriptor.

@@ -11,6 +11,7 @@
 
 #include "common/messages.h"
 #include "mapstore/map.h"
+#include "mapstore/sheetview.h"
 #include "platform/file.h"
 #include "platform/pagecache.h"
 #include "platform/systemcalls.h"
@@ -32,6 +33,8 @@ class SheetPages : public ::testing::Test {
   void SetUp() override {
     plat::SetWriteThroughEnabled(false);
     messages_ = MessageEnableSet(0);
+    // Sheet files read by call, through the page cache.
+    TMapList::SetSheetFilesMapped(false);
     // The caches read by pieces, which the page cache serves.
     keptCaches_ = TMapList::KeptCacheBytes();
     TMapList::SetKeptCacheBytes(0);
@@ -47,6 +50,7 @@ class SheetPages : public ::testing::Test {
     ASSERT_EQ(1, map.CloseData());
   }
   void TearDown() override {
+    ChooseDefaultSheetViews();
     TMapList::SetKeptCacheBytes(keptCaches_);
     MessageEnableSet(messages_);
   }

@@ -186,6 +186,7 @@ TEST_F(SheetViewTest, AccessesPastACutAnswerFalseInsteadOfABusError) {
   const HANDLE h = Open("S.DAT", file, GENERIC_READ | GENERIC_WRITE);
   TSheetView view;
   for (int i = 0; i < 20; ++i) ExpectRead(view, h, file, i * 1000, 100);
+  ExpectRead(view, h, file, 200000, 100);  // its pages in place: a touch reaches them
   ASSERT_EQ(int64_t(file.size()), view.Length());
   TSheetWriteView writer;
   ASSERT_TRUE(writer.Start(h));
