@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "common/door.h"
 #include "common/liveset.h"
 #include "geometry/objectcut.h"
 #include "geometry/objectconsent.h"
@@ -157,15 +158,16 @@ HANDLE CreateList(HOBJ first, HOBJ second, int s1, int s2, double precision, boo
 
 }  // namespace
 
-MAPAPI double WINAPI mapSetPrecision(HOBJ info, double precision) {
+MAPAPI double WINAPI mapSetPrecision(HOBJ info, double precision) MC_DOOR {
   return GeometryPrecision(TObjectInfo::FromOpenHandle(info), precision);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectsCross(HOBJ area, HOBJ object, LONG mode, double precision) {
+MAPAPI HANDLE WINAPI mapCreateObjectsCross(HOBJ area, HOBJ object, LONG mode,
+                                           double precision) MC_DOOR {
   return CreateCut(area, object, mode, precision, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectsCrossSquare(HOBJ area, HOBJ object, double precision) {
+MAPAPI HANDLE WINAPI mapCreateObjectsCrossSquare(HOBJ area, HOBJ object, double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(area);
   TObjectInfo* o = TObjectInfo::FromOpenHandle(object);
   if (a == nullptr || o == nullptr || a->ObjectLocal() != 1 || o->ObjectLocal() != 1) {
@@ -173,9 +175,9 @@ MAPAPI HANDLE WINAPI mapCreateObjectsCrossSquare(HOBJ area, HOBJ object, double 
     return nullptr;
   }
   return CreateCut(area, object, 1, precision, 1);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapGetNextCross(HANDLE cut, HOBJ result) {
+MAPAPI HOBJ WINAPI mapGetNextCross(HANDLE cut, HOBJ result) MC_DOOR {
   auto* h = FromHandle<TObjectCut>(cut, TAG_CUT);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
   if (h == nullptr || r == nullptr) {
@@ -184,11 +186,13 @@ MAPAPI HOBJ WINAPI mapGetNextCross(HANDLE cut, HOBJ result) {
   }
   TDataEdit* piece = h->Worker.GetNextObject();
   return WriteResult(piece, h->Worker.State, r, result);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectsCross(HANDLE cut) { FreeHolder<TObjectCut>(cut, TAG_CUT); }
+MAPAPI void WINAPI mapFreeObjectsCross(HANDLE cut) MC_DOOR {
+  FreeHolder<TObjectCut>(cut, TAG_CUT);
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapGetObjectsCross(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapGetObjectsCross(HOBJ first, HOBJ second) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b) return 0;
@@ -207,10 +211,10 @@ MAPAPI LONG WINAPI mapGetObjectsCross(HOBJ first, HOBJ second) {
   pa.Free();
   pb.Free();
   return crossed;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG mode,
-                                      double precision) {
+                                      double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
@@ -242,45 +246,47 @@ MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG
   pa.Free();
   pb.Free();
   return out;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectCrossPointsEx(HOBJ first, HOBJ second, double precision) {
+MAPAPI HANDLE WINAPI mapCreateObjectCrossPointsEx(HOBJ first, HOBJ second,
+                                                  double precision) MC_DOOR {
   return CreateList(first, second, -1, 0, precision, true);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectCrossPoints(HOBJ first, HOBJ second) {
+MAPAPI HANDLE WINAPI mapCreateObjectCrossPoints(HOBJ first, HOBJ second) MC_DOOR {
   return CreateList(first, second, -1, 0, 0.0, true);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HANDLE WINAPI mapCreateSubjectCrossPointsEx(HOBJ first, HOBJ second, LONG s1, LONG s2,
-                                                   double precision) {
+                                                   double precision) MC_DOOR {
   if (s1 < 0 || s2 < 0) return nullptr;
   return CreateList(first, second, s1, s2, precision, false);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateSubjectCrossPoints(HOBJ first, HOBJ second, LONG s1, LONG s2) {
+MAPAPI HANDLE WINAPI mapCreateSubjectCrossPoints(HOBJ first, HOBJ second, LONG s1,
+                                                 LONG s2) MC_DOOR {
   return mapCreateSubjectCrossPointsEx(first, second, s1, s2, 0.0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetCrossCount(HANDLE list) {
+MAPAPI LONG WINAPI mapGetCrossCount(HANDLE list) MC_DOOR {
   auto* h = FromHandle<TPointCrossObject>(list, TAG_LIST);
   return h ? h->Worker.Count() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetCrossPoint(HANDLE list, LONG n, CROSSPOINT* point) {
+MAPAPI LONG WINAPI mapGetCrossPoint(HANDLE list, LONG n, CROSSPOINT* point) MC_DOOR {
   auto* h = FromHandle<TPointCrossObject>(list, TAG_LIST);
   return h ? h->Worker.GetPoint(n, point) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeCrossPoints(HANDLE list) {
+MAPAPI void WINAPI mapFreeCrossPoints(HANDLE list) MC_DOOR {
   FreeHolder<TPointCrossObject>(list, TAG_LIST);
-}
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapInsertPointCross(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapInsertPointCross(HOBJ first, HOBJ second) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   return a && b ? a->InsertPointCross(b) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 namespace {
 
@@ -301,15 +307,15 @@ LONG CheckInside(HOBJ first, HOBJ second, int holes) {
 
 }  // namespace
 
-MAPAPI LONG WINAPI mapCheckInsideObject(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapCheckInsideObject(HOBJ first, HOBJ second) MC_DOOR {
   return CheckInside(first, second, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckInsideObjectEx(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapCheckInsideObjectEx(HOBJ first, HOBJ second) MC_DOOR {
   return CheckInside(first, second, 1);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckInsidePoint(HOBJ info, LONG subject, DOUBLEPOINT* point) {
+MAPAPI LONG WINAPI mapCheckInsidePoint(HOBJ info, LONG subject, DOUBLEPOINT* point) MC_DOOR {
   TObjectInfo* o = TObjectInfo::FromOpenHandle(info);
   if (o == nullptr || point == nullptr || o->Metric.Record == nullptr || subject < 0 ||
       subject > o->Metric.Record->Count)
@@ -323,10 +329,10 @@ MAPAPI LONG WINAPI mapCheckInsidePoint(HOBJ info, LONG subject, DOUBLEPOINT* poi
     p.Y = (p.Y - map->Y0) / map->Factor - o->Origin.Y;
   }
   return o->Metric.Inside(&p, subject);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HANDLE WINAPI mapCreateObjectCutByLine(HOBJ line, HOBJ object, LONG mode,
-                                              double precision) {
+                                              double precision) MC_DOOR {
   TObjectInfo* l = TObjectInfo::FromOpenHandle(line);
   TObjectInfo* o = TObjectInfo::FromOpenHandle(object);
   if (l == nullptr || o == nullptr || l == o || (mode != 0 && mode != 1)) {
@@ -351,9 +357,9 @@ MAPAPI HANDLE WINAPI mapCreateObjectCutByLine(HOBJ line, HOBJ object, LONG mode,
   }
   Leave(o, 0);
   return h;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapGetNextCut(HANDLE cut, HOBJ result) {
+MAPAPI HOBJ WINAPI mapGetNextCut(HANDLE cut, HOBJ result) MC_DOOR {
   auto* h = FromHandle<TObjectCutByLine>(cut, TAG_LINE);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
   if (h == nullptr || r == nullptr) {
@@ -362,12 +368,14 @@ MAPAPI HOBJ WINAPI mapGetNextCut(HANDLE cut, HOBJ result) {
   }
   TDataEdit* piece = h->Worker.GetNextObject();
   return WriteResult(piece, h->Worker.State, r, result);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectsCut(HANDLE cut) { FreeHolder<TObjectCutByLine>(cut, TAG_LINE); }
+MAPAPI void WINAPI mapFreeObjectsCut(HANDLE cut) MC_DOOR {
+  FreeHolder<TObjectCutByLine>(cut, TAG_LINE);
+} MC_DOOR_FAILS()
 
 MAPAPI HANDLE WINAPI mapCreateObjectsConsent(HOBJ first, HOBJ second, LONG mode,
-                                             double precision) {
+                                             double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b || (mode != 0 && mode != 1)) return nullptr;
@@ -384,21 +392,21 @@ MAPAPI HANDLE WINAPI mapCreateObjectsConsent(HOBJ first, HOBJ second, LONG mode,
   }
   Leave(b, 0);
   return h;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapGetNextConsent(HANDLE consent, HOBJ result) {
+MAPAPI HOBJ WINAPI mapGetNextConsent(HANDLE consent, HOBJ result) MC_DOOR {
   auto* h = FromHandle<TObjectConsent>(consent, TAG_CONSENT);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
   if (h == nullptr || r == nullptr) return 0;
   TDataEdit* piece = h->Worker.GetNextObject();
   return WriteResult(piece, h->Worker.State, r, result);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectsConsent(HANDLE consent) {
+MAPAPI void WINAPI mapFreeObjectsConsent(HANDLE consent) MC_DOOR {
   FreeHolder<TObjectConsent>(consent, TAG_CONSENT);
-}
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapCheckOverlap(HOBJ area, HOBJ other, double precision) {
+MAPAPI LONG WINAPI mapCheckOverlap(HOBJ area, HOBJ other, double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(area);
   TObjectInfo* o = TObjectInfo::FromOpenHandle(other);
   if (a == nullptr || o == nullptr || a == o) return RELATION_FAILED;
@@ -413,4 +421,4 @@ MAPAPI LONG WINAPI mapCheckOverlap(HOBJ area, HOBJ other, double precision) {
   pa.Free();
   po.Free();
   return relation;
-}
+} MC_DOOR_FAILS(0)
