@@ -11,6 +11,7 @@
 
 #include "classifier/maprsc.h"
 #include "classifier/rscinternal.h"
+#include "common/door.h"
 #include "common/filename.h"
 #include "common/language.h"
 #include "common/maperr.h"
@@ -573,8 +574,12 @@ int rscRevert(TRSCDATA* d) {
 // The life cycle of the classifier object: forwarders into the core.
 TMapRsc::TMapRsc() { rscInitRsc(this); }
 TMapRsc::~TMapRsc() { rscFreeRsc(this); }
-int TMapRsc::OpenRsc(const char* name, int mode) { return rscOpenRsc(this, name, mode); }
-int TMapRsc::OpenRsc() { return rscBuildIndex(this); }
+int TMapRsc::OpenRsc(const char* name, int mode) MC_DOOR {
+  return rscOpenRsc(this, name, mode);
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)
+int TMapRsc::OpenRsc() MC_DOOR {
+  return rscBuildIndex(this);
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)
 int TMapRsc::CloseRsc() { return rscCloseRsc(this); }
 int TMapRsc::Revert() { return rscRevert(this); }
 int TMapRsc::OpenTRscBase(const char* name) { return rscReadRscFile(this, name); }
