@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -74,7 +75,9 @@ std::shared_ptr<FileBytes> LoadFileBytes(const std::string& path) {
   if (size <= 0 || size > (std::streamoff(1) << 30)) return nullptr;
   auto bytes = std::make_shared<FileBytes>();
   bytes->data = static_cast<FT_Byte*>(AllocPagesReady(static_cast<SIZE_T>(size)));
-  if (bytes->data == nullptr) return nullptr;
+  // No memory for a font file is no missing file: the font is not made
+  // (and not left as the null font for good).
+  if (bytes->data == nullptr) throw std::bad_alloc();
   bytes->size = static_cast<size_t>(size);
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes->data), size)) return nullptr;
@@ -205,10 +208,12 @@ FT_Face OpenFace(const std::shared_ptr<FileBytes>& bytes, int index) {
   std::lock_guard<std::mutex> lock(FreeTypeMutex());
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return nullptr;
+  if (!lib) throw std::bad_alloc();
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes->data, static_cast<FT_Long>(bytes->size),
-                         index, &face) != 0)
-    return nullptr;
+  const FT_Error error =
+      FT_New_Memory_Face(lib, bytes->data, static_cast<FT_Long>(bytes->size), index, &face);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != 0) return nullptr;
   if (!FT_IS_SCALABLE(face)) {
     FT_Done_Face(face);
     return nullptr;
@@ -229,7 +234,17 @@ FontFace::FontFace(const LOGFONTA& request) : request_(request) {
     RealiseNull();
     return;
   }
-  Realise();
+  // A face that a failed allocation left half set up is done here, never
+  // kept in the cache to load glyphs from later: the failure goes on up
+  // as std::bad_alloc.
+  try {
+    Realise();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(FreeTypeMutex());
+    FT_Done_Face(face_);
+    face_ = nullptr;
+    throw;
+  }
 }
 
 FontFace::~FontFace() {
@@ -244,11 +259,12 @@ bool FontFace::Load(const FaceFile& file) {
   if (file.path.empty()) return false;
   auto bytes = LoadFileBytes(file.path);
   if (!bytes) return false;
+  std::string path = file.path;  // copied while nothing is held
   FT_Face face = OpenFace(bytes, file.index);
   if (!face) return false;
   bytes_ = std::move(bytes);
   face_ = face;
-  path_ = file.path;
+  path_ = std::move(path);
   return true;
 }
 
@@ -377,7 +393,10 @@ void FontFace::Realise() {
     if (emPx * stretch > 4 * kMaxCell) stretch = 4.0 * kMaxCell / emPx;
   }
   int emPxX = std::max(1, RoundToInt(upem * scale * stretch));
-  FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(emPxX), static_cast<FT_UInt>(emPx));
+  // The size's set-up allocates (TrueType's hinting program and tables):
+  // a face whose size it could not set up must not load a glyph.
+  if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(emPxX), static_cast<FT_UInt>(emPx)) != 0)
+    throw std::bad_alloc();
 
   // Styles the face lacks are synthesised.
   bool wantBold = request_.lfWeight >= kBoldWeight;
