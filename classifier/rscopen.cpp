@@ -523,7 +523,9 @@ int rscCloseRsc(TRSCDATA* d) {
     TMapRsc* rsc = TMapRsc::Of(d);
     rsc->FreeFontTable();
     rsc->BreakUserObjectRefer();
-    if (d->Modify && (d->Access & RSC_ACCESS_WRITEBIT)) rscSaveRsc(d, 0);
+    // Through the door of Save: a close (a destructor's) whose save fails
+    // for want of memory goes on closing, the file as it was.
+    if (d->Modify && (d->Access & RSC_ACCESS_WRITEBIT)) rsc->Save(0);
     plat::FreePages(d->ObjIndex);
     d->ObjIndex = nullptr;
     d->ObjIndexSize = 0;
