@@ -3,6 +3,7 @@
 #include "platform/text/font_source.h"
 
 #include FT_MODULE_H
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -270,20 +271,105 @@ FaceFile FindFamily(Sources& src, const std::vector<std::string>& folders, bool 
 
 namespace {
 
-// FreeType's memory is the heap's, through the hook that tests arm to fail
-// an allocation (platform/fault.h).
-void* FreeTypeAlloc(FT_Memory, FT_Long size) {
-  return fault::TakeHeap() ? nullptr : std::malloc(static_cast<size_t>(size));
+// What FreeType cannot be refused. FreeType 2.12 does not survive every
+// allocation failing: the TrueType interpreter's context, made at the
+// first glyph a size loads, is used unchecked when it could not be made (a
+// crash inside FT_Load_Glyph). An allocation that the heap refuses is
+// therefore served from this reserve while it has room, and FreeType sees
+// a failure only once it is spent. A first fit over one block of static
+// storage, under a lock of its own: it allocates nothing itself.
+class Reserve {
+ public:
+  Reserve() {
+    Head* whole = At(0);
+    whole->size = kBytes - sizeof(Head);
+    whole->free = true;
+  }
+  bool Holds(const void* p) const { return p >= bytes_ && p < bytes_ + kBytes; }
+  size_t SizeOf(const void* p) const { return HeadOf(p)->size; }
+
+  void* Take(size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t at = 0; at < kBytes; at += sizeof(Head) + At(at)->size) {
+      Head* h = At(at);
+      if (!h->free) continue;
+      // Free neighbours are joined as the walk meets them.
+      while (at + sizeof(Head) + h->size < kBytes && Next(at)->free)
+        h->size += sizeof(Head) + Next(at)->size;
+      if (h->size < size) continue;
+      if (h->size >= size + sizeof(Head) + kAlign) {
+        Head* rest = At(at + sizeof(Head) + size);
+        rest->size = h->size - size - sizeof(Head);
+        rest->free = true;
+        h->size = size;
+      }
+      h->free = false;
+      return h + 1;
+    }
+    return nullptr;
+  }
+
+  void Give(void* p) {
+    std::lock_guard<std::mutex> lock(mu_);
+    HeadOf(p)->free = true;
+  }
+
+ private:
+  struct alignas(16) Head {
+    size_t size;  // bytes after the head
+    bool free;
+  };
+  static constexpr size_t kBytes = size_t(256) << 10;
+  static constexpr size_t kAlign = alignof(Head);
+  Head* At(size_t at) { return reinterpret_cast<Head*>(bytes_ + at); }
+  Head* Next(size_t at) { return At(at + sizeof(Head) + At(at)->size); }
+  static Head* HeadOf(const void* p) {
+    return const_cast<Head*>(static_cast<const Head*>(p)) - 1;
+  }
+  std::mutex mu_;
+  alignas(16) unsigned char bytes_[kBytes];
+};
+
+Reserve& FreeTypeReserve() {
+  alignas(Reserve) static unsigned char storage[sizeof(Reserve)];
+  static Reserve* reserve = new (storage) Reserve;  // outlives static destructors
+  return *reserve;
 }
-void FreeTypeFree(FT_Memory, void* block) { std::free(block); }
-void* FreeTypeRealloc(FT_Memory, FT_Long, FT_Long size, void* block) {
-  return fault::TakeHeap() ? nullptr : std::realloc(block, static_cast<size_t>(size));
+
+// FreeType's memory is the heap's, through the hook that tests arm to fail
+// an allocation (platform/fault.h), then the reserve's.
+void* FreeTypeAlloc(FT_Memory, FT_Long size) {
+  void* p = fault::TakeHeap() ? nullptr : std::malloc(static_cast<size_t>(size));
+  return p != nullptr ? p : FreeTypeReserve().Take(static_cast<size_t>(size));
+}
+void FreeTypeFree(FT_Memory, void* block) {
+  if (FreeTypeReserve().Holds(block))
+    FreeTypeReserve().Give(block);
+  else
+    std::free(block);
+}
+void* FreeTypeRealloc(FT_Memory memory, FT_Long, FT_Long size, void* block) {
+  Reserve& reserve = FreeTypeReserve();
+  if (!reserve.Holds(block)) {
+    void* p = fault::TakeHeap() ? nullptr : std::realloc(block, static_cast<size_t>(size));
+    if (p != nullptr) return p;
+  }
+  // Moved: into a new block, the old one let go (a refused realloc keeps
+  // its block).
+  void* p = FreeTypeAlloc(memory, size);
+  if (p == nullptr) return nullptr;
+  if (block == nullptr) return p;
+  const size_t old = reserve.Holds(block) ? reserve.SizeOf(block) : malloc_usable_size(block);
+  std::memcpy(p, block, std::min(old, static_cast<size_t>(size)));
+  FreeTypeFree(memory, block);
+  return p;
 }
 FT_MemoryRec_ g_freeTypeMemory = {nullptr, FreeTypeAlloc, FreeTypeFree, FreeTypeRealloc};
 
 // The modules the engine cannot do without: TrueType faces and their
 // tables, and the monochrome rasteriser.
-const char* const kNeededModules[] = {"sfnt", "truetype", "raster"};
+const char* const kNeededModules[] = {"sfnt", "truetype", "raster1"};
 
 }  // namespace
 

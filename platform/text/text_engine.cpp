@@ -171,6 +171,10 @@ class FontFace {
   mutable size_t turnedUsed_ = 0;
   mutable std::vector<GlyphSpan> turnedArena_;
   mutable int64_t turnedBytes_ = 0;  // counted in gTurnedBytes
+  // FreeType's glyph loading ran out of memory on this face: its size may
+  // be left half set up (the TrueType interpreter's context not made), so
+  // it loads no glyph again, and the caches make the font anew.
+  mutable std::atomic<bool> broken_{false};
 
   int Advance(BYTE ch) const;  // mu_ held
   // The ink of a glyph turned by the rotation (turn in tenths of a degree,
@@ -184,6 +188,9 @@ class FontFace {
   void MapGlyphs();
   // Renders a glyph, turned when rot is not null, appending its spans.
   GlyphRef Render(BYTE ch, const FT_Matrix* rot, std::vector<GlyphSpan>& out) const;
+  // A glyph load's error: FT_Err_Out_Of_Memory breaks the face and throws
+  // std::bad_alloc; the others are the glyph's own.
+  FT_Error Loaded(FT_Error error) const;
   void DropTurned(bool release) const;
   void AccountTurned() const;
 };
@@ -393,10 +400,13 @@ void FontFace::Realise() {
     if (emPx * stretch > 4 * kMaxCell) stretch = 4.0 * kMaxCell / emPx;
   }
   int emPxX = std::max(1, RoundToInt(upem * scale * stretch));
-  // The size's set-up allocates (TrueType's hinting program and tables):
-  // a face whose size it could not set up must not load a glyph.
+  // The size's set-up allocates (TrueType's hinting program and tables,
+  // and, at the first glyph loaded, the interpreter's context): a face
+  // whose size could not be set up loads no glyph.
   if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(emPxX), static_cast<FT_UInt>(emPx)) != 0)
     throw std::bad_alloc();
+  Loaded(FT_Load_Glyph(face_, glyphIndex_[static_cast<BYTE>('0')],
+                       FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP));
 
   // Styles the face lacks are synthesised.
   bool wantBold = request_.lfWeight >= kBoldWeight;
@@ -456,11 +466,21 @@ void FontFace::Realise() {
   soTop_ = -RoundToInt(soPos * scale);
 }
 
+FT_Error FontFace::Loaded(FT_Error error) const {
+  if (error == FT_Err_Out_Of_Memory) {
+    broken_ = true;
+    throw std::bad_alloc();
+  }
+  return error;
+}
+
 int FontFace::Advance(BYTE ch) const {
   int& a = advance_[ch];
   if (a >= 0) return a;
+  if (broken_) throw std::bad_alloc();
   FT_Fixed adv = 0;
-  if (FT_Get_Advance(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP, &adv) != 0)
+  if (Loaded(FT_Get_Advance(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP,
+                            &adv)) != 0)
     adv = 0;
   a = static_cast<int>((adv + 0x8000) >> 16) + boldPx_;
   if (a < 0) a = 0;
@@ -470,7 +490,9 @@ int FontFace::Advance(BYTE ch) const {
 GlyphRef FontFace::Render(BYTE ch, const FT_Matrix* rot, std::vector<GlyphSpan>& out) const {
   GlyphRef ref;
   ref.first = static_cast<uint32_t>(out.size());
-  if (FT_Load_Glyph(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return ref;
+  if (broken_) throw std::bad_alloc();
+  if (Loaded(FT_Load_Glyph(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) != 0)
+    return ref;
   FT_GlyphSlot slot = face_->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (synthItalic_) {
@@ -481,7 +503,7 @@ GlyphRef FontFace::Render(BYTE ch, const FT_Matrix* rot, std::vector<GlyphSpan>&
     // Turned after hinting and the synthesised styles, as the upright glyph.
     if (rot) FT_Outline_Transform(&slot->outline, rot);
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return ref;
+  if (Loaded(FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) != 0) return ref;
   const FT_Bitmap& bm = slot->bitmap;
   // The rasteriser makes no bitmap wider or taller than 32767 pixels.
   if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.width > 0xFFFF || bm.rows > 0xFFFF) return ref;
@@ -528,8 +550,8 @@ GlyphInk FontFace::Glyph(BYTE ch, uint32_t turn, const FT_Matrix& rot) const {
   if (turn == 0) {
     GlyphEntry& g = glyphs_[ch];
     if (!g.rendered) {
-      g.rendered = true;
       g.ref = Render(ch, nullptr, arena_);
+      g.rendered = true;
     }
     return GlyphInk{arena_.data() + g.ref.first, g.ref.count, g.ref.left, g.ref.top};
   }
@@ -618,8 +640,12 @@ struct RequestKeyHash {
   }
 };
 
+bool Broken(const FontFace& face) { return face.broken_; }
+bool Broken(const Font& font) { return font.face_->broken_; }
+
 // Realised objects by request, the least recently used dropped past the limit
-// when no caller holds them.
+// when no caller holds them; a broken one (FontFace::broken_) is not handed
+// out again.
 template <class T>
 struct Cache {
   explicit Cache(size_t limit) : limit(limit) {}
@@ -642,6 +668,13 @@ struct Cache {
   std::shared_ptr<const T> Add(const RequestKey& key, std::shared_ptr<const T> item,
                                std::vector<std::shared_ptr<const T>>* dropped) {
     std::lock_guard<std::mutex> lock(mu);
+    if (auto found = items.find(key); found != items.end()) {
+      if (!Broken(*found->second.first)) return found->second.first;
+      // A broken one gives way to the one made anew.
+      dropped->push_back(std::move(found->second.first));
+      found->second = std::make_pair(std::move(item), ++clock);
+      return found->second.first;
+    }
     auto [it, inserted] = items.emplace(key, std::make_pair(std::move(item), ++clock));
     if (!inserted || items.size() <= limit) return it->second.first;
     std::shared_ptr<const T> added = it->second.first;
@@ -681,7 +714,7 @@ Cache<FontFace>& TheFaces() {
 
 std::shared_ptr<const FontFace> SharedFace(const RequestKey& key) {
   Cache<FontFace>& faces = TheFaces();
-  if (auto face = faces.Find(key)) return face;
+  if (auto face = faces.Find(key); face && !Broken(*face)) return face;
   auto face = std::make_shared<const FontFace>(key.lf);
   std::vector<std::shared_ptr<const FontFace>> dropped;
   return faces.Add(key, std::move(face), &dropped);
@@ -699,7 +732,7 @@ void ClearFontCache() {
 std::shared_ptr<const Font> OpenFont(const LOGFONTA& request) {
   const RequestKey key(request);
   Cache<Font>& fonts = TheFonts();
-  if (auto font = fonts.Find(key)) return font;
+  if (auto font = fonts.Find(key); font && !Broken(*font)) return font;
   // Every escapement of a request shares the face of the upright request.
   RequestKey upright = key;
   upright.lf.lfEscapement = 0;
