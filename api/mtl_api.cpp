@@ -13,6 +13,7 @@
 #include "common/libload.h"
 #include "document/mapaccess.h"
 #include "document/mtlchains.h"
+#include "document/newdocument.h"
 #include "document/rmfchains.h"
 #include "objects/objectinfo.h"
 #include "raster/chainborder.h"
@@ -47,6 +48,7 @@ bool MakeFile(Make make) {
 template <class Make>
 HMAP OpenInNewDocument(const char* name, LONG mode, Make make) {
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (!doc) return 0;
   if (!make() || !doc->OpenMtl(name, mode)) {
     FreeDocument(doc);

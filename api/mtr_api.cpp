@@ -12,6 +12,7 @@
 #include "common/door.h"
 #include "common/libload.h"
 #include "document/mapaccess.h"
+#include "document/newdocument.h"
 #include "document/rmfchains.h"
 #include "document/rmfheights.h"
 #include "objects/objectinfo.h"
@@ -53,6 +54,7 @@ BUILDMTW CleanCopy(const BUILDMTW* parm) {
 template <class Make>
 HMAP CreateDocument(const char* name, DWORD kind, Make make) {
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return 0;
   std::unique_ptr<TMtr> file(new (std::nothrow) TMtr());
   bool ok = file && make(file.get()) != 0;
@@ -69,6 +71,7 @@ HMAP CreateDocument(const char* name, DWORD kind, Make make) {
 HMAP OpenDocument(const char* name, LONG mode, int kind) {
   if (name == nullptr) return 0;
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return 0;
   if (!(kind == DOCKIND_MTQ ? doc->OpenMtq(name, mode) : doc->OpenMtr(name, mode))) {
     FreeDocument(doc);

@@ -51,7 +51,13 @@ template <class W>
 Holder<W>* NewHolder(DWORD tag) {
   void* memory = plat::AllocPages(sizeof(Holder<W>));
   if (memory == nullptr) return nullptr;
-  Holder<W>* h = new (memory) Holder<W>(tag);
+  Holder<W>* h = nullptr;
+  try {
+    h = new (memory) Holder<W>(tag);
+  } catch (...) {
+    plat::FreePages(memory);  // a worker that could not be made
+    throw;
+  }
   if (!liveRegister(LIVE_WORKER, h)) {
     h->~Holder<W>();
     plat::FreePages(memory);

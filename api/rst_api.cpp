@@ -10,6 +10,7 @@
 #include "common/door.h"
 #include "document/docfind.h"
 #include "document/mapaccess.h"
+#include "document/newdocument.h"
 #include "document/rmfchains.h"
 #include "drawing/rasterizer.h"
 #include "objects/objectinfo.h"
@@ -78,6 +79,7 @@ TMapAccess* ElementScale(HMAP hMap, LONG n) {
 // behind) when it does not open.
 TMapAccess* OpenInNewDocument(const char* name, LONG mode) {
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (!doc) return nullptr;
   if (!doc->OpenRst(name, mode)) {
     FreeDocument(doc);

@@ -487,7 +487,13 @@ int TMapAccess::Geo42ToPlaneUTM(double& b, double& l, double& h) {
 TMapAccess* NewDocument() {
   void* block = plat::AllocPages(sizeof(TMapAccess));
   if (block == nullptr) return nullptr;
-  TMapAccess* doc = new (block) TMapAccess;
+  TMapAccess* doc = nullptr;
+  try {
+    doc = new (block) TMapAccess;
+  } catch (...) {
+    plat::FreePages(block);  // a document that could not be made
+    throw;
+  }
   Documents& d = LiveDocuments();
   std::lock_guard<std::mutex> guard(d.lock);
   try {
