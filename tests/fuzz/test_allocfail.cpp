@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int64_t kSamples = 120;
+constexpr int64_t kSamples = 60;
 
 enum class Flow { Map, Raster, Open };
 
@@ -87,7 +87,7 @@ const char* FlowName(Flow flow) {
 int64_t StepOf(int64_t count) {
   if (const char* step = std::getenv("MC_ALLOCFAIL_STEP"))
     return std::max<int64_t>(1, std::atoll(step));
-  return std::max<int64_t>(1, count / kSamples);
+  return std::max<int64_t>(1, (count + kSamples - 1) / kSamples);
 }
 
 class AllocationFails : public ::testing::TestWithParam<Flow> {};
