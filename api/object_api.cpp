@@ -46,7 +46,14 @@ TObjectInfo* CreateOn(TMap* map, int sheet, int kind, int text) {
   if (map == nullptr) return nullptr;
   TObjectInfo* object = TObjectInfo::NewHandle();
   if (object == nullptr) return nullptr;
-  if (!object->CreateObject(map, sheet, kind, text)) {
+  bool made = false;
+  try {
+    made = object->CreateObject(map, sheet, kind, text) != 0;
+  } catch (...) {
+    TObjectInfo::FreeHandle(object->Handle());  // nothing left behind
+    throw;
+  }
+  if (!made) {
     TObjectInfo::FreeHandle(object->Handle());
     return nullptr;
   }
@@ -105,7 +112,14 @@ HOBJ CreateCopy(HMAP hMap, HOBJ source, bool asNew) {
   if (DocumentOf(hMap) == nullptr || from == nullptr || from->Desc == nullptr) return 0;
   TObjectInfo* object = TObjectInfo::NewHandle();
   if (object == nullptr) return 0;
-  if (CopyInto(object, from, asNew) == 0) {
+  HOBJ copied = 0;
+  try {
+    copied = CopyInto(object, from, asNew);
+  } catch (...) {
+    TObjectInfo::FreeHandle(object->Handle());  // nothing left behind
+    throw;
+  }
+  if (copied == 0) {
     TObjectInfo::FreeHandle(object->Handle());
     return 0;
   }

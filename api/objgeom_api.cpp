@@ -5,6 +5,7 @@
 // another kind is refused before anything is read through it.
 #include "api/objgeom_api.h"
 
+#include <memory>
 #include <new>
 
 #include "common/door.h"
@@ -45,6 +46,22 @@ struct Holder {
     Plane1.Free();
     Plane2.Free();
   }
+};
+
+// Two plane copies of objects' metrics, freed however the function that
+// holds them ends.
+struct PlaneCopies {
+  TDataEdit a, b;
+  PlaneCopies() {
+    a.Init();
+    b.Init();
+  }
+  ~PlaneCopies() {
+    a.Free();
+    b.Free();
+  }
+  PlaneCopies(const PlaneCopies&) = delete;
+  PlaneCopies& operator=(const PlaneCopies&) = delete;
 };
 
 template <class W>
@@ -202,20 +219,17 @@ MAPAPI LONG WINAPI mapGetObjectsCross(HOBJ first, HOBJ second) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b) return 0;
-  TDataEdit pa, pb;
-  pa.Init();
-  pb.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& pb = copies.b;
   LONG crossed = 0;
   if (PlanePair(a, b, 0.0, &pa, &pb)) {
-    auto* worker = new (std::nothrow) TPointCross();
+    std::unique_ptr<TPointCross> worker(new (std::nothrow) TPointCross());
     if (worker != nullptr) {
       worker->LoadObjects(&pa, &pb, 0, 0, 0, -1.0);
       crossed = worker->State == 0 && worker->Count > 0 ? 1 : 0;
-      delete worker;
     }
   }
-  pa.Free();
-  pb.Free();
   return crossed;
 } MC_DOOR_FAILS(0)
 
@@ -231,13 +245,13 @@ MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG
   }
   const double distance = PairPrecision(a, b, precision);
   const double standard = PairPrecision(a, b, 0.0);
-  TDataEdit pa, pb;
-  pa.Init();
-  pb.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& pb = copies.b;
   HOBJ out = 0;
   Leave(r, MAPERR_INPUT);
   if (a->PutDataPlane(&pa) && b->PutDataPlane(&pb)) {
-    auto* worker = new (std::nothrow) TObjectUnion();
+    std::unique_ptr<TObjectUnion> worker(new (std::nothrow) TObjectUnion());
     Leave(r, MAPERR_MEMORY);
     if (worker != nullptr) {
       TDataEdit* united = worker->LoadObjects(&pa, &pb, mode, distance, standard)
@@ -246,11 +260,8 @@ MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG
       // A union has no empty answer: a refusal without a code of its own
       // is one of the input.
       out = WriteResult(united, worker->State > 1 ? worker->State : MAPERR_INPUT, r, result);
-      delete worker;
     }
   }
-  pa.Free();
-  pb.Free();
   return out;
 } MC_DOOR_FAILS(0)
 
@@ -301,13 +312,11 @@ LONG CheckInside(HOBJ first, HOBJ second, int holes) {
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b) return RELATION_FAILED;
   if (!a->IsCrossObjectFrame(b, 0.0)) return RELATION_APART;
-  TDataEdit pa, pb;
-  pa.Init();
-  pb.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& pb = copies.b;
   LONG relation = RELATION_FAILED;
   if (a->PutDataPlane(&pa) && b->PutDataPlane(&pb)) relation = CheckInsideMetric(&pa, &pb, holes);
-  pa.Free();
-  pb.Free();
   return relation;
 }
 
@@ -418,13 +427,11 @@ MAPAPI LONG WINAPI mapCheckOverlap(HOBJ area, HOBJ other, double precision) MC_D
   if (a == nullptr || o == nullptr || a == o) return RELATION_FAILED;
   precision = PairPrecision(a, o, precision);
   if (!a->IsCrossObjectFrame(o, precision)) return RELATION_APART;
-  TDataEdit pa, po;
-  pa.Init();
-  po.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& po = copies.b;
   LONG relation = RELATION_FAILED;
   if (a->PutDataPlane(&pa) && o->PutDataPlane(&po))
     relation = CheckOverlapMetric(&pa, &po, precision);
-  pa.Free();
-  po.Free();
   return relation;
 } MC_DOOR_FAILS(0)

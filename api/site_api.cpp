@@ -398,7 +398,14 @@ MAPAPI HOBJ WINAPI mapCreateSiteObject(HMAP hMap, HSITE hSite, LONG kind, LONG t
   if (map == nullptr) return 0;
   TObjectInfo* object = TObjectInfo::NewHandle();
   if (object == nullptr) return 0;
-  if (!object->CreateObject(map, 1, kind, text)) {
+  bool made = false;
+  try {
+    made = object->CreateObject(map, 1, kind, text) != 0;
+  } catch (...) {
+    TObjectInfo::FreeHandle(object->Handle());  // nothing left behind
+    throw;
+  }
+  if (!made) {
     TObjectInfo::FreeHandle(object->Handle());
     return 0;
   }
