@@ -22,6 +22,9 @@
 #include <string>
 
 #include "allocfail/hostflows.h"
+#include "common/maperr.h"
+#include "geometry/objectcutbyline.h"
+#include "geometry/support/contours.h"
 #include "platform/fault.h"
 #include "support/forkrun.h"
 #include "support/scratch_dir.h"
@@ -156,6 +159,34 @@ TEST_P(AllocationFails, EachFailedAllocationIsAnErrorAndKeepsWhatWasAcknowledged
   EXPECT_GT(fired, runs / 2) << "the runs failed the allocations they armed";
   std::printf("%s flow: %ld allocations, %d runs (every %ld-th), %d failed one\n", FlowName(flow),
               count, runs, step, fired);
+}
+
+// An exported class answers by its code (issue 159's cut: a failed
+// allocation in the noding left LoadObjects and aborted the host): each
+// allocation of a cut failing in turn, the cut answers 0 with
+// MAPERR_MEMORY, or is whole.
+TEST(AllocationFailsInAClass, ACutByALineAnswersMemoryByItsCode) {
+  Metric square, line;
+  ASSERT_TRUE(Fill(square, METRIC_F64, {Square(0, 0, 10, 10)}));
+  ASSERT_TRUE(Fill(line, METRIC_F64, {{{-5, 4}, {15, 4}}}));
+  mapMessageEnable(0);
+  int refused = 0;
+  for (int64_t n = 1; n < 10000; ++n) {
+    TObjectCutByLine cut;
+    plat::fault::FailHeap(n);
+    const int loaded = cut.LoadObjects(&line, &square, 1, 0.001);
+    const bool fired = plat::fault::HeapCount() >= n;
+    plat::fault::FailHeap(0);
+    if (!fired) {
+      EXPECT_EQ(1, loaded);
+      break;
+    }
+    if (loaded == 0) {
+      EXPECT_EQ(MAPERR_MEMORY, cut.State) << "allocation " << n;
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostFlows, AllocationFails,
