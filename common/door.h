@@ -15,7 +15,7 @@
 //     ...
 //   } MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 //
-// The door reports what it caught as any failure is reported (Part 1.101):
+// The door reports what it caught as any failure is reported:
 // an allocation that failed (std::bad_alloc and its kin, a length past
 // what can be allocated, a thread or lock that could not be had) as
 // MAPERR_MEMORY, its code sent to the host message window as WM_MAP_ERROR

@@ -1,4 +1,4 @@
-// A failed allocation is an error, never the end of the host (issue 159):
+// A failed allocation is an error, never the end of the host:
 // a host's flows (allocfail/hostflows.c, C on the C interface) run once
 // for each allocation they make, that allocation failing (operator new,
 // FreeType's and the page allocator's, through plat::fault::FailHeap and
@@ -161,7 +161,7 @@ TEST_P(AllocationFails, EachFailedAllocationIsAnErrorAndKeepsWhatWasAcknowledged
               count, runs, step, fired);
 }
 
-// An exported class answers by its code (issue 159's cut: a failed
+// An exported class answers by its code (a cut, where a failed
 // allocation in the noding left LoadObjects and aborted the host): each
 // allocation of a cut failing in turn, the cut answers 0 with
 // MAPERR_MEMORY, or is whole.

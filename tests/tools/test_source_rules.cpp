@@ -228,7 +228,7 @@ TEST(SourceRules, OnlyThePublicDoorExportsFunctions) {
   EXPECT_TRUE(offenders.empty()) << Join(offenders);
 }
 
-// No exception leaves the C interface (issue 159): the body of every
+// No exception leaves the C interface: the body of every
 // function it exports is a function-try-block through the door of
 // common/door.h, whose handler answers the function's failure value.
 TEST(SourceRules, EveryExportedFunctionGoesThroughTheDoor) {
