@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?= classifier sheet map raster journal template
 PREFIX ?= /usr/local
 
-.PHONY: all deps test test-asan test-release demo bench install clean build-asan build-release fuzz abi-record stress
+.PHONY: all deps test test-asan test-release demo bench install clean build-asan build-release fuzz abi-record stress allocfail
 
 all: build-release
 
@@ -72,6 +72,11 @@ bench: build-release
 # processors beside busy processes (scripts/stress tells the settings).
 stress: build-release
 	scripts/stress $(RELEASE_DIR)
+
+# Every allocation of the host flows of fuzz_test_allocfail failing in
+# turn, under the sanitizers (CI's run samples them): scripts/run-allocfail.
+allocfail: build-asan
+	scripts/run-allocfail $(ASAN_DIR)
 
 # The coverage-guided fuzz targets (clang, libFuzzer, the sanitizers):
 # each runs FUZZ_SECONDS from its seeds, made by the library, and its

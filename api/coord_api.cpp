@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/door.h"
 #include "common/textformat.h"
 #include "document/mapaccess.h"
 #include "geodesy/measure.h"
@@ -65,46 +66,46 @@ LONG Convert(HMAP hMap, double* x, double* y, void (TMapAccess::*convert)(double
 // ---------------------------------------------------------------------------
 // The document's coordinate kinds
 
-MAPAPI LONG WINAPI mapMapToPicture(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapMapToPicture(HMAP hMap, double* x, double* y) MC_DOOR {
   return Convert(hMap, x, y, &TMapAccess::MapToPicture);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapMapToPlane(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapMapToPlane(HMAP hMap, double* x, double* y) MC_DOOR {
   return Convert(hMap, x, y, &TMapAccess::MapToPlane);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPictureToMap(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPictureToMap(HMAP hMap, double* x, double* y) MC_DOOR {
   return Convert(hMap, x, y, &TMapAccess::PictureToMap);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPictureToPlane(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPictureToPlane(HMAP hMap, double* x, double* y) MC_DOOR {
   return Convert(hMap, x, y, &TMapAccess::PictureToPlane);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToMap(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToMap(HMAP hMap, double* x, double* y) MC_DOOR {
   return Convert(hMap, x, y, &TMapAccess::PlaneToMap);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToPicture(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToPicture(HMAP hMap, double* x, double* y) MC_DOOR {
   return Convert(hMap, x, y, &TMapAccess::PlaneToPicture);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToGeo(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToGeo(HMAP hMap, double* x, double* y) MC_DOOR {
   TMapAccess* doc = Document(hMap, x, y);
   return doc ? doc->PlaneToGeo(*x, *y) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeoToPlane(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeoToPlane(HMAP hMap, double* b, double* l) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc ? doc->GeoToPlane(*b, *l) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapIsGeoSupported(HMAP hMap) {
+MAPAPI LONG WINAPI mapIsGeoSupported(HMAP hMap) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->IsGeoSupported() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetTotalBorder(HMAP hMap, DFRAME* frame, LONG kind) {
+MAPAPI LONG WINAPI mapGetTotalBorder(HMAP hMap, DFRAME* frame, LONG kind) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   if (doc == nullptr || frame == nullptr) return 0;
   if (kind == 2) {
@@ -124,111 +125,111 @@ MAPAPI LONG WINAPI mapGetTotalBorder(HMAP hMap, DFRAME* frame, LONG kind) {
   }
   *frame = f;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapTransformPoints(HMAP hMap, DOUBLEPOINT* src, LONG from, DOUBLEPOINT* dst,
-                                      LONG to, LONG count) {
+                                      LONG to, LONG count) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   if (doc == nullptr || src == nullptr || dst == nullptr) return 0;
   doc->TransformPoints(src, from, dst, count, to);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Geodetic systems
 
-MAPAPI LONG WINAPI mapPlaneToGeoWGS84(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToGeoWGS84(HMAP hMap, double* x, double* y) MC_DOOR {
   TMapAccess* doc = Document(hMap, x, y);
   return doc ? doc->PlaneToGeoWGS84(*x, *y) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToGeoWGS843D(HMAP hMap, double* x, double* y, double* h) {
+MAPAPI LONG WINAPI mapPlaneToGeoWGS843D(HMAP hMap, double* x, double* y, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, x, y);
   return doc && h ? doc->PlaneToGeoWGS84(*x, *y, *h) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToGeo42(HMAP hMap, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToGeo42(HMAP hMap, double* x, double* y) MC_DOOR {
   TMapAccess* doc = Document(hMap, x, y);
   return doc ? doc->PlaneToGeo42(*x, *y) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToGeo423D(HMAP hMap, double* x, double* y, double* h) {
+MAPAPI LONG WINAPI mapPlaneToGeo423D(HMAP hMap, double* x, double* y, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, x, y);
   return doc && h ? doc->PlaneToGeo42(*x, *y, *h) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToGeoWGS84(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeo42ToGeoWGS84(HMAP hMap, double* b, double* l) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc ? doc->Geo42ToGeoWGS84(*b, *l) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToGeoWGS843D(HMAP hMap, double* b, double* l, double* h) {
+MAPAPI LONG WINAPI mapGeo42ToGeoWGS843D(HMAP hMap, double* b, double* l, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc && h ? doc->Geo42ToGeoWGS84(*b, *l, *h) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeoWGS84ToGeo42(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeoWGS84ToGeo42(HMAP hMap, double* b, double* l) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc ? doc->GeoWGS84ToGeo42(*b, *l) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // The handle is only tested: the shift needs nothing of the document.
-MAPAPI LONG WINAPI mapGeoWGS84ToGeo423D(HMAP hMap, double* b, double* l, double* h) {
+MAPAPI LONG WINAPI mapGeoWGS84ToGeo423D(HMAP hMap, double* b, double* l, double* h) MC_DOOR {
   if (Document(hMap, b, l) == nullptr || h == nullptr) return 0;
   BLWGS842BL42(*b, *l, *h, b, l, h);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeoEP90ToGeo42(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeoEP90ToGeo42(HMAP hMap, double* b, double* l) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc ? doc->GeoEP90ToGeo42(*b, *l) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // Always 1 for a document.
-MAPAPI LONG WINAPI mapGeoEP90ToGeo423D(HMAP hMap, double* b, double* l, double* h) {
+MAPAPI LONG WINAPI mapGeoEP90ToGeo423D(HMAP hMap, double* b, double* l, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   if (doc == nullptr || h == nullptr) return 0;
   doc->GeoEP90ToGeo42(*b, *l, *h);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToGeoEP90(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeo42ToGeoEP90(HMAP hMap, double* b, double* l) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc ? doc->Geo42ToGeoEP90(*b, *l) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToGeoEP903D(HMAP hMap, double* b, double* l, double* h) {
+MAPAPI LONG WINAPI mapGeo42ToGeoEP903D(HMAP hMap, double* b, double* l, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc && h ? doc->Geo42ToGeoEP90(*b, *l, *h) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToPlaneUTM(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeo42ToPlaneUTM(HMAP hMap, double* b, double* l) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc ? doc->Geo42ToPlaneUTM(*b, *l) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToPlaneUTM3D(HMAP hMap, double* b, double* l, double* h) {
+MAPAPI LONG WINAPI mapGeo42ToPlaneUTM3D(HMAP hMap, double* b, double* l, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   return doc && h ? doc->Geo42ToPlaneUTM(*b, *l, *h) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeoWGS84ToPlane42(HMAP hMap, double* b, double* l) {
+MAPAPI LONG WINAPI mapGeoWGS84ToPlane42(HMAP hMap, double* b, double* l) MC_DOOR {
   if (!mapGeoWGS84ToGeo42(hMap, b, l)) return 0;
   return mapGeoToPlane(hMap, b, l);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeoWGS84ToPlane3D(HMAP hMap, double* b, double* l, double* h) {
+MAPAPI LONG WINAPI mapGeoWGS84ToPlane3D(HMAP hMap, double* b, double* l, double* h) MC_DOOR {
   TMapAccess* doc = Document(hMap, b, l);
   if (doc == nullptr || h == nullptr) return 0;
   if (doc->Translate.EllipsoidKind == ELLIPSOID_KRASOVSKY && !mapGeoWGS84ToGeo423D(hMap, b, l, h))
     return 0;
   return mapGeoToPlane(hMap, b, l);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // 6-degree zones
 
-MAPAPI LONG WINAPI mapPlaneToPlaneByZone(LONG zone1, LONG zone2, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToPlaneByZone(LONG zone1, LONG zone2, double* x, double* y) MC_DOOR {
   if (zone1 == zone2) return 1;
   if (x == nullptr || y == nullptr) return 0;
   TTranslate t;
@@ -238,9 +239,9 @@ MAPAPI LONG WINAPI mapPlaneToPlaneByZone(LONG zone1, LONG zone2, double* x, doub
   if (!ZoneTranslate(zone2, &t)) return 0;
   t.BL2XY(b, l, x, y);
   return t.ErrorCode == 0 ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPlaneToGeo42ByZone(LONG zone, double* x, double* y) {
+MAPAPI LONG WINAPI mapPlaneToGeo42ByZone(LONG zone, double* x, double* y) MC_DOOR {
   if (x == nullptr || y == nullptr) return 0;
   TTranslate t;
   if (!ZoneTranslate(zone, &t)) return 0;
@@ -249,9 +250,9 @@ MAPAPI LONG WINAPI mapPlaneToGeo42ByZone(LONG zone, double* x, double* y) {
   *x = b;
   *y = l;
   return t.ErrorCode == 0 ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGeo42ToPlaneByOwnZone(double* b, double* l) {
+MAPAPI LONG WINAPI mapGeo42ToPlaneByOwnZone(double* b, double* l) MC_DOOR {
   if (b == nullptr || l == nullptr) return 0;
   TTranslate t;
   t.SetNumberZone(*l);
@@ -260,22 +261,22 @@ MAPAPI LONG WINAPI mapGeo42ToPlaneByOwnZone(double* b, double* l) {
   *b = x;
   *l = y;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapGetAxisMeridianByZone(LONG zone) {
+MAPAPI double WINAPI mapGetAxisMeridianByZone(LONG zone) MC_DOOR {
   if (zone < 1 || zone > 60) return 0.0;
   return ((zone - 1) * 6 + 3) * kPi / 180;
-}
+} MC_DOOR_FAILS(0)
 
 // A longitude just west of 0 that reduces to a whole turn is in zone 60;
 // one that is no number has no zone (0).
-MAPAPI LONG WINAPI mapGetZoneByMeridian(double l) {
+MAPAPI LONG WINAPI mapGetZoneByMeridian(double l) MC_DOOR {
   if (!std::isfinite(l)) return 0;
   l -= kTwoPi * std::trunc(l / kTwoPi);
   if (l < 0) l += kTwoPi;
   const LONG zone = static_cast<LONG>(std::trunc(l * 180 / kPi / 6)) + 1;
   return zone > 60 ? 60 : zone;
-}
+} MC_DOOR_FAILS(0)
 
 namespace {
 
@@ -293,40 +294,40 @@ LONG SetAxisMeridianOfZone(HMAP hMap, LONG zone) {
 
 }  // namespace
 
-MAPAPI LONG WINAPI mapSetAxisMeridianByMeridian(HMAP hMap, double l) {
+MAPAPI LONG WINAPI mapSetAxisMeridianByMeridian(HMAP hMap, double l) MC_DOOR {
   return SetAxisMeridianOfZone(hMap, mapGetZoneByMeridian(l));
-}
+} MC_DOOR_FAILS(0)
 
 // A Y whose millions are no zone sets the axis meridian 0.0.
-MAPAPI LONG WINAPI mapSetAxisMeridianByPlaneY(HMAP hMap, double y) {
+MAPAPI LONG WINAPI mapSetAxisMeridianByPlaneY(HMAP hMap, double y) MC_DOOR {
   const double millions = std::trunc(y * 1e-6);
   const LONG zone = millions >= 1 && millions <= 60 ? static_cast<LONG>(millions) : 0;
   return SetAxisMeridianOfZone(hMap, zone);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Object copies
 
-MAPAPI LONG WINAPI mapReadObjectCopyByNumber(HOBJ info, LONG number) {
+MAPAPI LONG WINAPI mapReadObjectCopyByNumber(HOBJ info, LONG number) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->ReadObjectCopyByNumber(number) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeleteObjectCopyToNumber(HOBJ info, LONG number) {
+MAPAPI LONG WINAPI mapDeleteObjectCopyToNumber(HOBJ info, LONG number) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->DeleteObjectCopyToNumber(number) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Distances and angles
 
-MAPAPI double WINAPI mapDistance(DOUBLEPOINT* a, DOUBLEPOINT* b) {
+MAPAPI double WINAPI mapDistance(DOUBLEPOINT* a, DOUBLEPOINT* b) MC_DOOR {
   return a && b ? TMeasure().Distance(a, b) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
 // Without a document (a null or foreign handle) the distance is the plane
 // one; a null point gives 0.0.
-MAPAPI double WINAPI mapRealDistance(HMAP hMap, DOUBLEPOINT* a, DOUBLEPOINT* b) {
+MAPAPI double WINAPI mapRealDistance(HMAP hMap, DOUBLEPOINT* a, DOUBLEPOINT* b) MC_DOOR {
   if (a == nullptr || b == nullptr) return 0.0;
   TMapAccess* doc = DocumentOf(hMap);
   if (doc == nullptr) return mapDistance(a, b);
@@ -342,37 +343,37 @@ MAPAPI double WINAPI mapRealDistance(HMAP hMap, DOUBLEPOINT* a, DOUBLEPOINT* b) 
   local.BL2XY(g1.X, g1.Y, &p1.X, &p1.Y);
   local.BL2XY(g2.X, g2.Y, &p2.X, &p2.Y);
   return TMeasure().Distance(&p1, &p2);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapBisectorAngle(DOUBLEPOINT* a, DOUBLEPOINT* b, DOUBLEPOINT* c) {
+MAPAPI double WINAPI mapBisectorAngle(DOUBLEPOINT* a, DOUBLEPOINT* b, DOUBLEPOINT* c) MC_DOOR {
   return a && b && c ? TMeasure().BisectorAngle(a, b, c) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Degrees, minutes and seconds
 
-MAPAPI LONG WINAPI mapSignDegreeToRadian(SIGNDEGREE* in, double* out) {
+MAPAPI LONG WINAPI mapSignDegreeToRadian(SIGNDEGREE* in, double* out) MC_DOOR {
   if (in == nullptr || out == nullptr) return 0;
   double v = in->Degree + in->Minute * (1.0 / 60) + in->Second * (1.0 / 3600);
   if (in->Sign < 0) v = -v;
   *out = v * kPi * (1.0 / 180);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRadianToSignDegree(double* in, SIGNDEGREE* out) {
+MAPAPI LONG WINAPI mapRadianToSignDegree(double* in, SIGNDEGREE* out) MC_DOOR {
   if (in == nullptr || out == nullptr) return 0;
   RadianToSignDegree(*in, out);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDegreeToRadian(DEGREE* in, double* out) {
+MAPAPI LONG WINAPI mapDegreeToRadian(DEGREE* in, double* out) MC_DOOR {
   if (in == nullptr || out == nullptr) return 0;
   *out = (in->Degree + in->Minute * (1.0 / 60) + in->Second * (1.0 / 3600)) * kPi * (1.0 / 180);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRadianToDegree(double* in, DEGREE* out) {
+MAPAPI LONG WINAPI mapRadianToDegree(double* in, DEGREE* out) MC_DOOR {
   if (in == nullptr || out == nullptr) return 0;
   RadianToDegree(*in, out);
   return 1;
-}
+} MC_DOOR_FAILS(0)

@@ -1,6 +1,7 @@
 // The host functions of the image plug-in libraries.
 #include "api/imagelib_api.h"
 
+#include "common/door.h"
 #include "drawing/imagelibrary.h"
 #include "drawing/linesigns.h"
 #include "drawing/paintcontext.h"
@@ -12,7 +13,7 @@ bool BuiltIn(LONG code) { return code >= 128 && code <= 255; }
 
 }  // namespace
 
-MAPAPI LONG WINAPI imgGetDibDescribe(DIBDESCRIBE* describe) {
+MAPAPI LONG WINAPI imgGetDibDescribe(DIBDESCRIBE* describe) MC_DOOR {
   if (describe == nullptr || PaintContext.PictureTop == nullptr) return 0;
   describe->Top = PaintContext.PictureTop;
   describe->Width = PaintContext.Stride / 4;
@@ -21,10 +22,10 @@ MAPAPI LONG WINAPI imgGetDibDescribe(DIBDESCRIBE* describe) {
   describe->BytesPerPixel = 4;
   describe->RowBytes = PaintContext.Stride;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI imgPaintImage(POLYDATA* data, LONG code, const char* parm,
-                                 const IMGCONTEXT* context) {
+                                 const IMGCONTEXT* context) MC_DOOR {
   if (data == nullptr || parm == nullptr || context == nullptr || !BuiltIn(code)) return 0;
   auto* painter = static_cast<TPaintMetric*>(context->Painter);
   const bool device = context->Kind >= IMGCONTEXT_DEVICE && context->Dc != nullptr;
@@ -32,29 +33,30 @@ MAPAPI LONG WINAPI imgPaintImage(POLYDATA* data, LONG code, const char* parm,
       device ? DevicePainterTable[0].data() : DibPainterTable[DIB_FULLCOLOUR].data();
   block[code](painter, data, parm, context->Scale);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI imgTestVisible(POLYDATA* data, LONG code, const char* parm,
-                                  const IMGCONTEXT* context) {
+                                  const IMGCONTEXT* context) MC_DOOR {
   if (data == nullptr || parm == nullptr || context == nullptr || !BuiltIn(code)) return 0;
   return VisibilityTestTable[code](nullptr, data, parm, context->Scale);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI imgPrepareBorder(POLYDATA* data, LONG code, const char* parm,
-                                    const IMGCONTEXT* context, FRAME* frame) {
+                                    const IMGCONTEXT* context, FRAME* frame) MC_DOOR {
   if (data == nullptr || parm == nullptr || context == nullptr || !BuiltIn(code)) return 0;
   return BorderPrimitiveTable[code](data, parm, context, frame);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI COLORREF WINAPI imgGetTrueColorByColor(LONG, COLORREF color) {
+MAPAPI COLORREF WINAPI imgGetTrueColorByColor(LONG, COLORREF color) MC_DOOR {
   return color >> 24 == 0xF0 ? PaintContext.ColorsB[color & 0xFF] : color;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI POINT* WINAPI imgFindPointOnLine(POINT* point, const IMGSEGMENT* segment, LONG count) {
+MAPAPI POINT* WINAPI imgFindPointOnLine(POINT* point, const IMGSEGMENT* segment,
+                                        LONG count) MC_DOOR {
   if (point != nullptr && segment != nullptr)
     *point = WalkLinePoints(POINT{segment->X1, segment->Y1}, POINT{segment->X2, segment->Y2}, count);
   return point;
-}
+} MC_DOOR_FAILS(0)
 
 LONG llGetImageBorder(int n, LONG image, POLYDATA* data, IMGDRAW* parm, IMGCONTEXT* context,
                       FRAME* frame) {

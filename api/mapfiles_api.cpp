@@ -2,23 +2,30 @@
 // the map store.
 #include "api/mapfiles_api.h"
 
+#include "common/door.h"
 #include "mapstore/mapfiles.h"
 
-MAPAPI LONG WINAPI CopyMap(const char* from, const char* to) { return CopyMapFiles(from, to); }
+MAPAPI LONG WINAPI CopyMap(const char* from, const char* to) MC_DOOR {
+  return CopyMapFiles(from, to);
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI DeleteMap(const char* name) { return DeleteMapFiles(name); }
+MAPAPI LONG WINAPI DeleteMap(const char* name) MC_DOOR {
+  return DeleteMapFiles(name);
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCopyFile(const char* from, const char* to, LONG access, LONG share) {
+MAPAPI LONG WINAPI mapCopyFile(const char* from, const char* to, LONG access, LONG share) MC_DOOR {
   return CopyOneFile(from, to, access, share);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapOpenTheFileMapping(const char* name, LONG length, LONG offset,
-                                         FILEMAPPING* mapping) {
+                                         FILEMAPPING* mapping) MC_DOOR {
   return OpenFileMapping(name, length, offset, mapping);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapCloseTheFileMapping(FILEMAPPING* mapping) { CloseFileMapping(mapping); }
+MAPAPI void WINAPI mapCloseTheFileMapping(FILEMAPPING* mapping) MC_DOOR {
+  CloseFileMapping(mapping);
+} MC_DOOR_FAILS()
 
-MAPAPI char* WINAPI mapReadTheFileMapping(FILEMAPPING* mapping, LONG offset, LONG length) {
+MAPAPI char* WINAPI mapReadTheFileMapping(FILEMAPPING* mapping, LONG offset, LONG length) MC_DOOR {
   return ReadFileMapping(mapping, offset, length);
-}
+} MC_DOOR_FAILS(0)

@@ -10,6 +10,7 @@
 #include <new>
 #include <type_traits>
 
+#include "common/door.h"
 #include "document/mapaccess.h"
 #include "mapstore/map.h"
 #include "objects/objectinfo.h"
@@ -45,7 +46,14 @@ TObjectInfo* CreateOn(TMap* map, int sheet, int kind, int text) {
   if (map == nullptr) return nullptr;
   TObjectInfo* object = TObjectInfo::NewHandle();
   if (object == nullptr) return nullptr;
-  if (!object->CreateObject(map, sheet, kind, text)) {
+  bool made = false;
+  try {
+    made = object->CreateObject(map, sheet, kind, text) != 0;
+  } catch (...) {
+    TObjectInfo::FreeHandle(object->Handle());  // nothing left behind
+    throw;
+  }
+  if (!made) {
     TObjectInfo::FreeHandle(object->Handle());
     return nullptr;
   }
@@ -104,7 +112,14 @@ HOBJ CreateCopy(HMAP hMap, HOBJ source, bool asNew) {
   if (DocumentOf(hMap) == nullptr || from == nullptr || from->Desc == nullptr) return 0;
   TObjectInfo* object = TObjectInfo::NewHandle();
   if (object == nullptr) return 0;
-  if (CopyInto(object, from, asNew) == 0) {
+  HOBJ copied = 0;
+  try {
+    copied = CopyInto(object, from, asNew);
+  } catch (...) {
+    TObjectInfo::FreeHandle(object->Handle());  // nothing left behind
+    throw;
+  }
+  if (copied == 0) {
     TObjectInfo::FreeHandle(object->Handle());
     return 0;
   }
@@ -240,46 +255,48 @@ LONG DeleteByNumber(HMAP hMap, LONG sheet, LONG number) {
 // ---------------------------------------------------------------------------
 // Handle life
 
-MAPAPI HOBJ WINAPI mapCreateObject(HMAP hMap, LONG sheet, LONG kind, LONG text) {
+MAPAPI HOBJ WINAPI mapCreateObject(HMAP hMap, LONG sheet, LONG kind, LONG text) MC_DOOR {
   TObjectInfo* object = CreateOn(SiteMap(hMap, 0), sheet, kind, text);
   return object != nullptr ? object->Handle() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObject(HOBJ info) { TObjectInfo::FreeHandle(info); }
+MAPAPI void WINAPI mapFreeObject(HOBJ info) MC_DOOR {
+  TObjectInfo::FreeHandle(info);
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapClearObject(HOBJ info, LONG sheet, LONG kind) {
+MAPAPI LONG WINAPI mapClearObject(HOBJ info, LONG sheet, LONG kind) MC_DOOR {
   TObjectInfo* object = Live(info);
   if (object == nullptr || object->Map == nullptr) return 0;
   return object->CreateObject(object->Map, sheet, kind, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapCreateCopyObject(HMAP hMap, HOBJ source) {
+MAPAPI HOBJ WINAPI mapCreateCopyObject(HMAP hMap, HOBJ source) MC_DOOR {
   return CreateCopy(hMap, source, false);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapReadCopyObject(HOBJ info, HOBJ source) {
+MAPAPI LONG WINAPI mapReadCopyObject(HOBJ info, HOBJ source) MC_DOOR {
   TObjectInfo* target = Live(info);
   TObjectInfo* from = Live(source);
   if (target == nullptr || from == nullptr || from->Desc == nullptr) return 0;
   return CopyInto(target, from, false) != 0 ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCopyObjectAsNew(HOBJ info, HOBJ source) {
+MAPAPI LONG WINAPI mapCopyObjectAsNew(HOBJ info, HOBJ source) MC_DOOR {
   TObjectInfo* target = Live(info);
   TObjectInfo* from = Live(source);
   if (target == nullptr || from == nullptr || from->Desc == nullptr) return 0;
   return CopyInto(target, from, true) != 0 ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapCreateCopyObjectAsNew(HMAP hMap, HOBJ source) {
+MAPAPI HOBJ WINAPI mapCreateCopyObjectAsNew(HMAP hMap, HOBJ source) MC_DOOR {
   return CreateCopy(hMap, source, true);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Reading and finding
 
 MAPAPI HOBJ WINAPI mapReadObjectByNumber(HMAP hMap, HSITE hSite, HOBJ info, LONG sheet,
-                                         LONG number) {
+                                         LONG number) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromHandle(info);
   TMap* map = SiteMap(hMap, hSite);
   if (object == nullptr || map == nullptr || number < 1) return 0;
@@ -288,30 +305,30 @@ MAPAPI HOBJ WINAPI mapReadObjectByNumber(HMAP hMap, HSITE hSite, HOBJ info, LONG
   if (object->Desc == nullptr || object->ObjectNumber() == 0) return 0;
   if (TObjectDesc(object->Desc).Cancel()) return 1;
   return info;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapTestObject(HOBJ info, HSELECT select) {
+MAPAPI LONG WINAPI mapTestObject(HOBJ info, HSELECT select) MC_DOOR {
   TObjectInfo* object = Bound(info);
   TMapSelect* context = MapSelectOfHandle(select);
   return object != nullptr && context != nullptr ? context->CheckObject(object) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapSeekObject(HMAP hMap, HOBJ info, LONG flags) {
+MAPAPI HOBJ WINAPI mapSeekObject(HMAP hMap, HOBJ info, LONG flags) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = Live(info);
   if (doc == nullptr || object == nullptr) return 0;
   return Found(doc->SeekObject(object, nullptr, flags));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapSeekSelectObject(HMAP hMap, HOBJ info, HSELECT select, LONG flags) {
+MAPAPI HOBJ WINAPI mapSeekSelectObject(HMAP hMap, HOBJ info, HSELECT select, LONG flags) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = Live(info);
   TMapSelect* context = MapSelectOfHandle(select);
   if (doc == nullptr || object == nullptr || context == nullptr) return 0;
   return Found(doc->SeekObject(object, context, flags));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapSeekViewObject(HMAP hMap, HOBJ info, HSELECT select, LONG flags) {
+MAPAPI HOBJ WINAPI mapSeekViewObject(HMAP hMap, HOBJ info, HSELECT select, LONG flags) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = Live(info);
   TMapSelect* context = MapSelectOfHandle(select);
@@ -319,16 +336,17 @@ MAPAPI HOBJ WINAPI mapSeekViewObject(HMAP hMap, HOBJ info, HSELECT select, LONG 
   // The walk kept in one map keeps to the select's map, else the handle's.
   const int m = TSeekMaps(doc).GetMapNumber(context != nullptr ? context->Map : object->Map);
   return Found(doc->SeekViewObject(object, context, m < 0 ? 0 : m, flags));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapTotalSeekObject(HMAP hMap, HOBJ info, LONG flags) {
+MAPAPI HOBJ WINAPI mapTotalSeekObject(HMAP hMap, HOBJ info, LONG flags) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = Live(info);
   if (doc == nullptr || object == nullptr) return 0;
   return Found(doc->TotalSeekObject(object, flags));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapSeekObjectInList(HMAP hMap, HSITE hSite, HOBJ info, LONG sheet, DWORD key) {
+MAPAPI HOBJ WINAPI mapSeekObjectInList(HMAP hMap, HSITE hSite, HOBJ info, LONG sheet,
+                                       DWORD key) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = TObjectInfo::FromHandle(info);
   TMap* map = SiteMap(hMap, hSite);
@@ -336,27 +354,28 @@ MAPAPI HOBJ WINAPI mapSeekObjectInList(HMAP hMap, HSITE hSite, HOBJ info, LONG s
   const int m = TSeekMaps(doc).GetMapNumber(map);
   if (m < 0) return 0;
   return Found(doc->SeekObject(object, sheet, key, m));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapWhatObject(HMAP hMap, HOBJ info, DFRAME* frame, LONG flags, LONG place) {
+MAPAPI HOBJ WINAPI mapWhatObject(HMAP hMap, HOBJ info, DFRAME* frame, LONG flags,
+                                 LONG place) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = Live(info);
   if (doc == nullptr || object == nullptr || frame == nullptr) return 0;
   return Found(doc->WhatObjectNoSelect(object, frame, place, flags));
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HOBJ WINAPI mapWhatObjectBySelect(HMAP hMap, HOBJ info, DFRAME* frame, HSELECT select,
-                                         LONG flags, LONG place) {
+                                         LONG flags, LONG place) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* object = Live(info);
   TMapSelect* context = MapSelectOfHandle(select);
   if (doc == nullptr || object == nullptr || frame == nullptr || context == nullptr) return 0;
   return Found(doc->WhatObjectFrame(object, frame, flags, place, context));
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapSeekAdjacentObject(HMAP hMap, HOBJ neighbour, HOBJ source,
                                          MAPADJACENTSECTION* section, HSELECT select,
-                                         double precision, LONG flags, LONG subjects) {
+                                         double precision, LONG flags, LONG subjects) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TObjectInfo* found = Live(neighbour);
   TObjectInfo* object = Bound(source);
@@ -371,31 +390,31 @@ MAPAPI LONG WINAPI mapSeekAdjacentObject(HMAP hMap, HOBJ neighbour, HOBJ source,
       doc->SeekAdjacentObject(found, object, section, context, precision, flags, m, subjects);
   if (count > 0) Found(found);
   return count;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapSeekAdjacentListEx(HMAP hMap, HOBJ source, MAPADJACENTLISTEX* list,
                                          LONG count, HSELECT select, double precision,
-                                         LONG single, LONG subjects) {
+                                         LONG single, LONG subjects) MC_DOOR {
   return AdjacentList(hMap, source, list, count, select, precision, single, subjects);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapSeekAdjacentList(HMAP hMap, HOBJ source, MAPADJACENTLIST* list, LONG count,
                                        HSELECT select, double precision, LONG single,
-                                       LONG subjects) {
+                                       LONG subjects) MC_DOOR {
   return AdjacentList(hMap, source, list, count, select, precision, single, subjects);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // The object record
 
-MAPAPI LONG WINAPI mapGetObjectRecordLength(HOBJ info) {
+MAPAPI LONG WINAPI mapGetObjectRecordLength(HOBJ info) MC_DOOR {
   TObjectInfo* object = Bound(info);
   if (object == nullptr) return 0;
   const int64_t total = PartsOf(object).Total();
   return total <= INT32_MAX ? LONG(total) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetObjectRecord(HOBJ info, char* buffer, LONG size) {
+MAPAPI LONG WINAPI mapGetObjectRecord(HOBJ info, char* buffer, LONG size) MC_DOOR {
   TObjectInfo* object = Bound(info);
   if (object == nullptr || buffer == nullptr) return 0;
   const RecordParts parts = PartsOf(object);
@@ -439,10 +458,10 @@ MAPAPI LONG WINAPI mapGetObjectRecord(HOBJ info, char* buffer, LONG size) {
   }
   std::memcpy(buffer, &head, sizeof(head));
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HOBJ WINAPI mapPutObjectRecord(HMAP hMap, HSITE hSite, const char* record, LONG size,
-                                      LONG flags) {
+                                      LONG flags) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TMap* map = SiteMap(hMap, hSite);
   if (doc == nullptr || map == nullptr || record == nullptr || size < OBJECTRECORD_HEAD) return 0;
@@ -506,57 +525,58 @@ MAPAPI HOBJ WINAPI mapPutObjectRecord(HMAP hMap, HSITE hSite, const char* record
   // A record that could not be written is no success.
   if (!(flags & PUTRECORD_NOCOMMIT) && object->Commit(1) == 0) return fail();
   return object->Handle();
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Writing
 
-MAPAPI LONG WINAPI mapCommit(HOBJ info) {
+MAPAPI LONG WINAPI mapCommit(HOBJ info) MC_DOOR {
   TObjectInfo* object = Bound(info);
   return object != nullptr ? object->Commit(1) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCommitObject(HOBJ info) { return mapCommit(info); }
+MAPAPI LONG WINAPI mapCommitObject(HOBJ info) MC_DOOR { return mapCommit(info); } MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCommitObjectAsNew(HOBJ info) {
+MAPAPI LONG WINAPI mapCommitObjectAsNew(HOBJ info) MC_DOOR {
   TObjectInfo* object = Bound(info);
   if (object == nullptr) return 0;
   MakeNew(object);
   return object->Commit(1);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCommitObjectByOrder(HOBJ info) {
+MAPAPI LONG WINAPI mapCommitObjectByOrder(HOBJ info) MC_DOOR {
   TObjectInfo* object = Bound(info);
   return object != nullptr ? CommitInOrder(object) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeleteObject(HOBJ info) {
+MAPAPI LONG WINAPI mapDeleteObject(HOBJ info) MC_DOOR {
   TObjectInfo* object = Bound(info);
   return object != nullptr ? object->Delete() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeleteObjectNumber(HMAP hMap, LONG sheet, LONG number) {
+MAPAPI LONG WINAPI mapDeleteObjectNumber(HMAP hMap, LONG sheet, LONG number) MC_DOOR {
   return DeleteByNumber(hMap, sheet, number);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeleteObjectByNumber(HMAP hMap, LONG sheet, LONG number) {
+MAPAPI LONG WINAPI mapDeleteObjectByNumber(HMAP hMap, LONG sheet, LONG number) MC_DOOR {
   return DeleteByNumber(hMap, sheet, number);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapUndeleteObject(HOBJ info) {
+MAPAPI LONG WINAPI mapUndeleteObject(HOBJ info) MC_DOOR {
   TObjectInfo* object = Bound(info);
   return object != nullptr ? object->Undelete() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapUndeleteObjectByNumber(HMAP hMap, HSITE hSite, LONG sheet, LONG number) {
+MAPAPI LONG WINAPI mapUndeleteObjectByNumber(HMAP hMap, HSITE hSite, LONG sheet,
+                                             LONG number) MC_DOOR {
   TObjectInfo work;
   if (!ReadNumber(work, SiteMap(hMap, hSite), sheet, number)) return 0;
   return work.Undelete();
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRevert(HOBJ info) {
+MAPAPI LONG WINAPI mapRevert(HOBJ info) MC_DOOR {
   TObjectInfo* object = Live(info);
   return object != nullptr ? object->Revert() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRevertObject(HOBJ info) { return mapRevert(info); }
+MAPAPI LONG WINAPI mapRevertObject(HOBJ info) MC_DOOR { return mapRevert(info); } MC_DOOR_FAILS(0)

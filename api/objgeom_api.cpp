@@ -5,8 +5,10 @@
 // another kind is refused before anything is read through it.
 #include "api/objgeom_api.h"
 
+#include <memory>
 #include <new>
 
+#include "common/door.h"
 #include "common/liveset.h"
 #include "geometry/objectcut.h"
 #include "geometry/objectconsent.h"
@@ -46,11 +48,33 @@ struct Holder {
   }
 };
 
+// Two plane copies of objects' metrics, freed however the function that
+// holds them ends.
+struct PlaneCopies {
+  TDataEdit a, b;
+  PlaneCopies() {
+    a.Init();
+    b.Init();
+  }
+  ~PlaneCopies() {
+    a.Free();
+    b.Free();
+  }
+  PlaneCopies(const PlaneCopies&) = delete;
+  PlaneCopies& operator=(const PlaneCopies&) = delete;
+};
+
 template <class W>
 Holder<W>* NewHolder(DWORD tag) {
   void* memory = plat::AllocPages(sizeof(Holder<W>));
   if (memory == nullptr) return nullptr;
-  Holder<W>* h = new (memory) Holder<W>(tag);
+  Holder<W>* h = nullptr;
+  try {
+    h = new (memory) Holder<W>(tag);
+  } catch (...) {
+    plat::FreePages(memory);  // a worker that could not be made
+    throw;
+  }
   if (!liveRegister(LIVE_WORKER, h)) {
     h->~Holder<W>();
     plat::FreePages(memory);
@@ -157,15 +181,16 @@ HANDLE CreateList(HOBJ first, HOBJ second, int s1, int s2, double precision, boo
 
 }  // namespace
 
-MAPAPI double WINAPI mapSetPrecision(HOBJ info, double precision) {
+MAPAPI double WINAPI mapSetPrecision(HOBJ info, double precision) MC_DOOR {
   return GeometryPrecision(TObjectInfo::FromOpenHandle(info), precision);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectsCross(HOBJ area, HOBJ object, LONG mode, double precision) {
+MAPAPI HANDLE WINAPI mapCreateObjectsCross(HOBJ area, HOBJ object, LONG mode,
+                                           double precision) MC_DOOR {
   return CreateCut(area, object, mode, precision, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectsCrossSquare(HOBJ area, HOBJ object, double precision) {
+MAPAPI HANDLE WINAPI mapCreateObjectsCrossSquare(HOBJ area, HOBJ object, double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(area);
   TObjectInfo* o = TObjectInfo::FromOpenHandle(object);
   if (a == nullptr || o == nullptr || a->ObjectLocal() != 1 || o->ObjectLocal() != 1) {
@@ -173,9 +198,9 @@ MAPAPI HANDLE WINAPI mapCreateObjectsCrossSquare(HOBJ area, HOBJ object, double 
     return nullptr;
   }
   return CreateCut(area, object, 1, precision, 1);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapGetNextCross(HANDLE cut, HOBJ result) {
+MAPAPI HOBJ WINAPI mapGetNextCross(HANDLE cut, HOBJ result) MC_DOOR {
   auto* h = FromHandle<TObjectCut>(cut, TAG_CUT);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
   if (h == nullptr || r == nullptr) {
@@ -184,33 +209,32 @@ MAPAPI HOBJ WINAPI mapGetNextCross(HANDLE cut, HOBJ result) {
   }
   TDataEdit* piece = h->Worker.GetNextObject();
   return WriteResult(piece, h->Worker.State, r, result);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectsCross(HANDLE cut) { FreeHolder<TObjectCut>(cut, TAG_CUT); }
+MAPAPI void WINAPI mapFreeObjectsCross(HANDLE cut) MC_DOOR {
+  FreeHolder<TObjectCut>(cut, TAG_CUT);
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapGetObjectsCross(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapGetObjectsCross(HOBJ first, HOBJ second) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b) return 0;
-  TDataEdit pa, pb;
-  pa.Init();
-  pb.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& pb = copies.b;
   LONG crossed = 0;
   if (PlanePair(a, b, 0.0, &pa, &pb)) {
-    auto* worker = new (std::nothrow) TPointCross();
+    std::unique_ptr<TPointCross> worker(new (std::nothrow) TPointCross());
     if (worker != nullptr) {
       worker->LoadObjects(&pa, &pb, 0, 0, 0, -1.0);
       crossed = worker->State == 0 && worker->Count > 0 ? 1 : 0;
-      delete worker;
     }
   }
-  pa.Free();
-  pb.Free();
   return crossed;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG mode,
-                                      double precision) {
+                                      double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
@@ -221,13 +245,13 @@ MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG
   }
   const double distance = PairPrecision(a, b, precision);
   const double standard = PairPrecision(a, b, 0.0);
-  TDataEdit pa, pb;
-  pa.Init();
-  pb.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& pb = copies.b;
   HOBJ out = 0;
   Leave(r, MAPERR_INPUT);
   if (a->PutDataPlane(&pa) && b->PutDataPlane(&pb)) {
-    auto* worker = new (std::nothrow) TObjectUnion();
+    std::unique_ptr<TObjectUnion> worker(new (std::nothrow) TObjectUnion());
     Leave(r, MAPERR_MEMORY);
     if (worker != nullptr) {
       TDataEdit* united = worker->LoadObjects(&pa, &pb, mode, distance, standard)
@@ -236,51 +260,50 @@ MAPAPI HOBJ WINAPI mapGetObjectsUnion(HOBJ first, HOBJ second, HOBJ result, LONG
       // A union has no empty answer: a refusal without a code of its own
       // is one of the input.
       out = WriteResult(united, worker->State > 1 ? worker->State : MAPERR_INPUT, r, result);
-      delete worker;
     }
   }
-  pa.Free();
-  pb.Free();
   return out;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectCrossPointsEx(HOBJ first, HOBJ second, double precision) {
+MAPAPI HANDLE WINAPI mapCreateObjectCrossPointsEx(HOBJ first, HOBJ second,
+                                                  double precision) MC_DOOR {
   return CreateList(first, second, -1, 0, precision, true);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateObjectCrossPoints(HOBJ first, HOBJ second) {
+MAPAPI HANDLE WINAPI mapCreateObjectCrossPoints(HOBJ first, HOBJ second) MC_DOOR {
   return CreateList(first, second, -1, 0, 0.0, true);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HANDLE WINAPI mapCreateSubjectCrossPointsEx(HOBJ first, HOBJ second, LONG s1, LONG s2,
-                                                   double precision) {
+                                                   double precision) MC_DOOR {
   if (s1 < 0 || s2 < 0) return nullptr;
   return CreateList(first, second, s1, s2, precision, false);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HANDLE WINAPI mapCreateSubjectCrossPoints(HOBJ first, HOBJ second, LONG s1, LONG s2) {
+MAPAPI HANDLE WINAPI mapCreateSubjectCrossPoints(HOBJ first, HOBJ second, LONG s1,
+                                                 LONG s2) MC_DOOR {
   return mapCreateSubjectCrossPointsEx(first, second, s1, s2, 0.0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetCrossCount(HANDLE list) {
+MAPAPI LONG WINAPI mapGetCrossCount(HANDLE list) MC_DOOR {
   auto* h = FromHandle<TPointCrossObject>(list, TAG_LIST);
   return h ? h->Worker.Count() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetCrossPoint(HANDLE list, LONG n, CROSSPOINT* point) {
+MAPAPI LONG WINAPI mapGetCrossPoint(HANDLE list, LONG n, CROSSPOINT* point) MC_DOOR {
   auto* h = FromHandle<TPointCrossObject>(list, TAG_LIST);
   return h ? h->Worker.GetPoint(n, point) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeCrossPoints(HANDLE list) {
+MAPAPI void WINAPI mapFreeCrossPoints(HANDLE list) MC_DOOR {
   FreeHolder<TPointCrossObject>(list, TAG_LIST);
-}
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapInsertPointCross(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapInsertPointCross(HOBJ first, HOBJ second) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   return a && b ? a->InsertPointCross(b) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 namespace {
 
@@ -289,27 +312,25 @@ LONG CheckInside(HOBJ first, HOBJ second, int holes) {
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b) return RELATION_FAILED;
   if (!a->IsCrossObjectFrame(b, 0.0)) return RELATION_APART;
-  TDataEdit pa, pb;
-  pa.Init();
-  pb.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& pb = copies.b;
   LONG relation = RELATION_FAILED;
   if (a->PutDataPlane(&pa) && b->PutDataPlane(&pb)) relation = CheckInsideMetric(&pa, &pb, holes);
-  pa.Free();
-  pb.Free();
   return relation;
 }
 
 }  // namespace
 
-MAPAPI LONG WINAPI mapCheckInsideObject(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapCheckInsideObject(HOBJ first, HOBJ second) MC_DOOR {
   return CheckInside(first, second, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckInsideObjectEx(HOBJ first, HOBJ second) {
+MAPAPI LONG WINAPI mapCheckInsideObjectEx(HOBJ first, HOBJ second) MC_DOOR {
   return CheckInside(first, second, 1);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckInsidePoint(HOBJ info, LONG subject, DOUBLEPOINT* point) {
+MAPAPI LONG WINAPI mapCheckInsidePoint(HOBJ info, LONG subject, DOUBLEPOINT* point) MC_DOOR {
   TObjectInfo* o = TObjectInfo::FromOpenHandle(info);
   if (o == nullptr || point == nullptr || o->Metric.Record == nullptr || subject < 0 ||
       subject > o->Metric.Record->Count)
@@ -323,10 +344,10 @@ MAPAPI LONG WINAPI mapCheckInsidePoint(HOBJ info, LONG subject, DOUBLEPOINT* poi
     p.Y = (p.Y - map->Y0) / map->Factor - o->Origin.Y;
   }
   return o->Metric.Inside(&p, subject);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HANDLE WINAPI mapCreateObjectCutByLine(HOBJ line, HOBJ object, LONG mode,
-                                              double precision) {
+                                              double precision) MC_DOOR {
   TObjectInfo* l = TObjectInfo::FromOpenHandle(line);
   TObjectInfo* o = TObjectInfo::FromOpenHandle(object);
   if (l == nullptr || o == nullptr || l == o || (mode != 0 && mode != 1)) {
@@ -351,9 +372,9 @@ MAPAPI HANDLE WINAPI mapCreateObjectCutByLine(HOBJ line, HOBJ object, LONG mode,
   }
   Leave(o, 0);
   return h;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapGetNextCut(HANDLE cut, HOBJ result) {
+MAPAPI HOBJ WINAPI mapGetNextCut(HANDLE cut, HOBJ result) MC_DOOR {
   auto* h = FromHandle<TObjectCutByLine>(cut, TAG_LINE);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
   if (h == nullptr || r == nullptr) {
@@ -362,12 +383,14 @@ MAPAPI HOBJ WINAPI mapGetNextCut(HANDLE cut, HOBJ result) {
   }
   TDataEdit* piece = h->Worker.GetNextObject();
   return WriteResult(piece, h->Worker.State, r, result);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectsCut(HANDLE cut) { FreeHolder<TObjectCutByLine>(cut, TAG_LINE); }
+MAPAPI void WINAPI mapFreeObjectsCut(HANDLE cut) MC_DOOR {
+  FreeHolder<TObjectCutByLine>(cut, TAG_LINE);
+} MC_DOOR_FAILS()
 
 MAPAPI HANDLE WINAPI mapCreateObjectsConsent(HOBJ first, HOBJ second, LONG mode,
-                                             double precision) {
+                                             double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr || a == b || (mode != 0 && mode != 1)) return nullptr;
@@ -384,33 +407,31 @@ MAPAPI HANDLE WINAPI mapCreateObjectsConsent(HOBJ first, HOBJ second, LONG mode,
   }
   Leave(b, 0);
   return h;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapGetNextConsent(HANDLE consent, HOBJ result) {
+MAPAPI HOBJ WINAPI mapGetNextConsent(HANDLE consent, HOBJ result) MC_DOOR {
   auto* h = FromHandle<TObjectConsent>(consent, TAG_CONSENT);
   TObjectInfo* r = TObjectInfo::FromOpenHandle(result);
   if (h == nullptr || r == nullptr) return 0;
   TDataEdit* piece = h->Worker.GetNextObject();
   return WriteResult(piece, h->Worker.State, r, result);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectsConsent(HANDLE consent) {
+MAPAPI void WINAPI mapFreeObjectsConsent(HANDLE consent) MC_DOOR {
   FreeHolder<TObjectConsent>(consent, TAG_CONSENT);
-}
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapCheckOverlap(HOBJ area, HOBJ other, double precision) {
+MAPAPI LONG WINAPI mapCheckOverlap(HOBJ area, HOBJ other, double precision) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(area);
   TObjectInfo* o = TObjectInfo::FromOpenHandle(other);
   if (a == nullptr || o == nullptr || a == o) return RELATION_FAILED;
   precision = PairPrecision(a, o, precision);
   if (!a->IsCrossObjectFrame(o, precision)) return RELATION_APART;
-  TDataEdit pa, po;
-  pa.Init();
-  po.Init();
+  PlaneCopies copies;  // freed however the function ends
+  TDataEdit& pa = copies.a;
+  TDataEdit& po = copies.b;
   LONG relation = RELATION_FAILED;
   if (a->PutDataPlane(&pa) && o->PutDataPlane(&po))
     relation = CheckOverlapMetric(&pa, &po, precision);
-  pa.Free();
-  po.Free();
   return relation;
-}
+} MC_DOOR_FAILS(0)

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "api/coord_api.h"
+#include "common/door.h"
 #include "document/mapaccess.h"
 #include "geometry/buildzone.h"
 #include "geometry/spline.h"
@@ -95,12 +96,12 @@ double ToMetricUnits(const TObjectInfo* object, double metres) {
 // ---------------------------------------------------------------------------
 // Contours and points
 
-MAPAPI LONG WINAPI mapGetExclusiveSubject(HOBJ info, LONG subject) {
+MAPAPI LONG WINAPI mapGetExclusiveSubject(HOBJ info, LONG subject) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   return object ? object->Metric.GetExclusiveSubject(subject) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCircuitousSubject(HOBJ info, LONG subject) {
+MAPAPI LONG WINAPI mapCircuitousSubject(HOBJ info, LONG subject) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   if (object == nullptr) return 0;
   const int count = object->PointCount(subject);
@@ -109,152 +110,152 @@ MAPAPI LONG WINAPI mapCircuitousSubject(HOBJ info, LONG subject) {
       !PlanePoint(object, count, subject, &last))
     return 0;
   return first.X == last.X && first.Y == last.Y ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectFrame(HOBJ info, DFRAME* frame) {
+MAPAPI LONG WINAPI mapObjectFrame(HOBJ info, DFRAME* frame) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->ObjectFramePlane(frame) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectViewFrame(HOBJ info, DFRAME* frame) {
+MAPAPI LONG WINAPI mapObjectViewFrame(HOBJ info, DFRAME* frame) MC_DOOR {
   return mapObjectViewFrameEx(info, frame, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectViewFrameEx(HOBJ info, DFRAME* frame, LONG rebuild) {
+MAPAPI LONG WINAPI mapObjectViewFrameEx(HOBJ info, DFRAME* frame, LONG rebuild) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->ViewObjectFramePlane(frame, rebuild) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPointCount(HOBJ info, LONG subject) {
+MAPAPI LONG WINAPI mapPointCount(HOBJ info, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->PointCount(subject) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPolyCount(HOBJ info) {
+MAPAPI LONG WINAPI mapPolyCount(HOBJ info) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->PolyCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapXPlane(HOBJ info, LONG number, LONG subject) {
+MAPAPI double WINAPI mapXPlane(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->XPlane(number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapYPlane(HOBJ info, LONG number, LONG subject) {
+MAPAPI double WINAPI mapYPlane(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->YPlane(number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapHPlane(HOBJ info, LONG number, LONG subject) {
+MAPAPI double WINAPI mapHPlane(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->HPlane(number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapAppendPointPlane(HOBJ info, double x, double y, LONG subject) {
+MAPAPI LONG WINAPI mapAppendPointPlane(HOBJ info, double x, double y, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->AppendPointPlane(x, y, subject) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeletePointPlane(HOBJ info, LONG number, LONG subject) {
+MAPAPI LONG WINAPI mapDeletePointPlane(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->DeletePoint(number, subject) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapInsertPointPlane(HOBJ info, double x, double y, LONG number,
-                                       LONG subject) {
+                                       LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->InsertPointPlane(x, y, number, subject) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapUpdatePointPlane(HOBJ info, double x, double y, LONG number,
-                                       LONG subject) {
+                                       LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->UpdatePointPlane(x, y, number, subject) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapUpdatePointPlaneInMap(HOBJ info, double x, double y, LONG number,
-                                            LONG subject) {
+                                            LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->UpdatePointPlaneInMap(x, y, number, subject, OBJECT_MOVE_PRECISION)
                 : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapUpdatePointPlane3DInMap(HOBJ info, double x, double y, double h,
-                                              LONG number, LONG subject) {
+                                              LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->UpdatePointPlane3DInMap(x, y, h, number, subject,
                                                   OBJECT_MOVE_PRECISION)
                 : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapUpdatePointPlaneInLayer(HOBJ info, double x, double y, LONG number,
-                                              LONG subject) {
+                                              LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->UpdatePointPlaneInLayer(x, y, number, subject, OBJECT_MOVE_PRECISION)
                 : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapUpdatePointPlane3DInLayer(HOBJ info, double x, double y, double h,
-                                                LONG number, LONG subject) {
+                                                LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->UpdatePointPlane3DInLayer(x, y, h, number, subject,
                                                     OBJECT_MOVE_PRECISION)
                 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapSetXPlane(HOBJ info, double x, LONG number, LONG subject) {
+MAPAPI double WINAPI mapSetXPlane(HOBJ info, double x, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->XPlane(x, number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapSetYPlane(HOBJ info, double y, LONG number, LONG subject) {
+MAPAPI double WINAPI mapSetYPlane(HOBJ info, double y, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->YPlane(y, number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapSetHPlane(HOBJ info, double h, LONG number, LONG subject) {
+MAPAPI double WINAPI mapSetHPlane(HOBJ info, double h, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->HPlane(h, number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCreateSubject(HOBJ info) {
+MAPAPI LONG WINAPI mapCreateSubject(HOBJ info) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->CreateSubject() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeleteSubject(HOBJ info, LONG subject) {
+MAPAPI LONG WINAPI mapDeleteSubject(HOBJ info, LONG subject) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   if (object == nullptr) return 0;
   // The buffer removes contours only from under a cursor, which a metric
   // just read does not have yet.
   if (object->Metric.CurrentPoint == nullptr) object->Metric.DescPointSubject(0);
   return object->DeleteSubject(subject);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetCurrentSubject(HOBJ info) {
+MAPAPI LONG WINAPI mapGetCurrentSubject(HOBJ info) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   return object ? object->Metric.SubjectNumber : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Direction and whole-object changes
 
-MAPAPI LONG WINAPI mapObjectDirect(HOBJ info) {
+MAPAPI LONG WINAPI mapObjectDirect(HOBJ info) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   return object ? object->Metric.GetDirection(0) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapChangeObjectDirect(HOBJ info) {
+MAPAPI LONG WINAPI mapChangeObjectDirect(HOBJ info) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   return object ? object->Metric.ChangeDirection() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRelocateObjectPlane(HOBJ info, DOUBLEPOINT* delta) {
+MAPAPI LONG WINAPI mapRelocateObjectPlane(HOBJ info, DOUBLEPOINT* delta) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object && delta ? object->RelocateObject(delta) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRelocateObject(HMAP hMap, HOBJ info, DOUBLEPOINT* delta, LONG kind) {
+MAPAPI LONG WINAPI mapRelocateObject(HMAP hMap, HOBJ info, DOUBLEPOINT* delta, LONG kind) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   if (DocumentOf(hMap) == nullptr || object == nullptr || delta == nullptr) return 0;
   if (kind == 3) return object->RelocateObject(delta);
@@ -270,12 +271,12 @@ MAPAPI LONG WINAPI mapRelocateObject(HMAP hMap, HOBJ info, DOUBLEPOINT* delta, L
   const DOUBLEPOINT plane{to.X - start.X, to.Y - start.Y};
   if (!std::isfinite(plane.X) || !std::isfinite(plane.Y)) return 0;
   return object->RelocateObject(&plane);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapLinearFilter(HOBJ info, double precision) {
+MAPAPI LONG WINAPI mapLinearFilter(HOBJ info, double precision) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   return object ? object->Metric.LinearFilter(precision) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Splines, arcs and zones
@@ -301,35 +302,35 @@ LONG Spline(HOBJ info, LONG subject, LONG a, LONG points, double precision, bool
 
 }  // namespace
 
-MAPAPI LONG WINAPI mapCashionSpline(HOBJ info, LONG corner, LONG points, double precision) {
+MAPAPI LONG WINAPI mapCashionSpline(HOBJ info, LONG corner, LONG points, double precision) MC_DOOR {
   return Spline(info, -1, corner, points, precision, false);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapCashionSplineSubject(HOBJ info, LONG subject, LONG corner, LONG points,
-                                           double precision) {
+                                           double precision) MC_DOOR {
   return subject >= 0 ? Spline(info, subject, corner, points, precision, false) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSmoothObject(HOBJ info, HMAP, LONG corner, LONG points) {
+MAPAPI LONG WINAPI mapSmoothObject(HOBJ info, HMAP, LONG corner, LONG points) MC_DOOR {
   return mapCashionSpline(info, corner, points, -1.0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSmoothObjectEx(HOBJ info, double corner, LONG points) {
+MAPAPI LONG WINAPI mapSmoothObjectEx(HOBJ info, double corner, LONG points) MC_DOOR {
   if (!(std::fabs(corner) < 2147483647.0)) return 0;
   return mapCashionSpline(info, LONG(corner), points, -1.0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapBendSpline(HOBJ info, LONG bulge, LONG points, double precision) {
+MAPAPI LONG WINAPI mapBendSpline(HOBJ info, LONG bulge, LONG points, double precision) MC_DOOR {
   return Spline(info, -1, bulge, points, precision, true);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapBendSplineSubject(HOBJ info, LONG subject, LONG bulge, LONG points,
-                                        double precision) {
+                                        double precision) MC_DOOR {
   return subject >= 0 ? Spline(info, subject, bulge, points, precision, true) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapCreateArc(HMAP hMap, HOBJ info, DOUBLEPOINT* first, DOUBLEPOINT* centre,
-                                DOUBLEPOINT* last, double radius) {
+                                DOUBLEPOINT* last, double radius) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   if (DocumentOf(hMap) == nullptr || object == nullptr || first == nullptr || centre == nullptr ||
       last == nullptr || radius == 0.0 || !std::isfinite(radius))
@@ -347,7 +348,7 @@ MAPAPI LONG WINAPI mapCreateArc(HMAP hMap, HOBJ info, DOUBLEPOINT* first, DOUBLE
                       (q.Y - map->Y0) / map->Factor - object->Origin.Y};
   }
   return object->Metric.BuildCircular(&p[0], &p[1], &p[2], radius);
-}
+} MC_DOOR_FAILS(0)
 
 namespace {
 
@@ -372,48 +373,48 @@ LONG Zone(double width, HOBJ info, LONG subject, LONG cap, bool half) {
 
 }  // namespace
 
-MAPAPI LONG WINAPI mapZoneObject(double width, HOBJ info, LONG subject, LONG cap) {
+MAPAPI LONG WINAPI mapZoneObject(double width, HOBJ info, LONG subject, LONG cap) MC_DOOR {
   return Zone(width, info, subject, cap, false);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapHalfZoneObject(double width, HOBJ info, LONG subject) {
+MAPAPI LONG WINAPI mapHalfZoneObject(double width, HOBJ info, LONG subject) MC_DOOR {
   return Zone(width, info, subject, 0, true);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Measures
 
-MAPAPI double WINAPI mapSideLength(HOBJ info, LONG number, LONG subject) {
+MAPAPI double WINAPI mapSideLength(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->SideLength(number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapSideAzimuth(HOBJ info, LONG number, LONG subject) {
+MAPAPI double WINAPI mapSideAzimuth(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   if (object == nullptr) return 0.0;
   return MapHasProjection(object->GetMap()) ? object->SideAzimuth(number, subject)
                                             : object->SideDirection(number, subject);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapSideDirection(HOBJ info, LONG number, LONG subject) {
+MAPAPI double WINAPI mapSideDirection(HOBJ info, LONG number, LONG subject) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->SideDirection(number, subject) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapSquare(HOBJ info) {
+MAPAPI double WINAPI mapSquare(HOBJ info) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->Square() : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapPerimeter(HOBJ info) {
+MAPAPI double WINAPI mapPerimeter(HOBJ info) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->Perimeter() : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapLength(HOBJ info) {
+MAPAPI double WINAPI mapLength(HOBJ info) MC_DOOR {
   TObjectInfo* object = TObjectInfo::FromOpenHandle(info);
   return object ? object->Length() : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
 namespace {
 
@@ -428,24 +429,24 @@ double DistanceToSegments(HMAP hMap, HOBJ info, LONG subject, DOUBLEPOINT* point
 }  // namespace
 
 MAPAPI double WINAPI mapDistancePointSubject(HMAP hMap, HOBJ info, LONG subject,
-                                             DOUBLEPOINT* point) {
+                                             DOUBLEPOINT* point) MC_DOOR {
   return subject >= 0 ? DistanceToSegments(hMap, info, subject, point) : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapDistancePointObject(HMAP hMap, HOBJ info, DOUBLEPOINT* point) {
+MAPAPI double WINAPI mapDistancePointObject(HMAP hMap, HOBJ info, DOUBLEPOINT* point) MC_DOOR {
   return DistanceToSegments(hMap, info, -1, point);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapDistanceObject(HOBJ first, HOBJ second) {
+MAPAPI double WINAPI mapDistanceObject(HOBJ first, HOBJ second) MC_DOOR {
   TObjectInfo* a = TObjectInfo::FromOpenHandle(first);
   TObjectInfo* b = TObjectInfo::FromOpenHandle(second);
   if (a == nullptr || b == nullptr) return 0.0;
   DOUBLEPOINT nearest;
   double distance = 0.0;
   return a->DistanceObject(b, 0, &nearest, &distance) ? distance : 0.0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapAbrige(HOBJ info, double gap) {
+MAPAPI LONG WINAPI mapAbrige(HOBJ info, double gap) MC_DOOR {
   TObjectInfo* object = MetricObject(info);
   if (object == nullptr || object->GetMap() == nullptr || object->ObjectLocal() != LOCAL_SQUARE)
     return 0;
@@ -461,4 +462,4 @@ MAPAPI LONG WINAPI mapAbrige(HOBJ info, double gap) {
     object->Abridge(s, d >= tolerance ? 4 : 1);
   }
   return 1;
-}
+} MC_DOOR_FAILS(0)

@@ -2,6 +2,7 @@
 // the set.
 #include "api/objset_api.h"
 
+#include "common/door.h"
 #include "common/liveset.h"
 #include "document/mapaccess.h"
 #include "objects/objectinfo.h"
@@ -43,121 +44,122 @@ bool IsGroupCode(LONG code) {
 
 }  // namespace
 
-MAPAPI HSET WINAPI mapCreateObjectSet(void) {
+MAPAPI HSET WINAPI mapCreateObjectSet(void) MC_DOOR {
   return reinterpret_cast<HSET>(ObjectSetNewHandle());
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapFreeObjectSet(HSET set) { ObjectSetFreeHandle(set); }
+MAPAPI void WINAPI mapFreeObjectSet(HSET set) MC_DOOR { ObjectSetFreeHandle(set); } MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapBuildObjectSet(HSET set, HOBJ info) {
+MAPAPI LONG WINAPI mapBuildObjectSet(HSET set, HOBJ info) MC_DOOR {
   return Forward(set, info, &TObjectSet::Build, 0);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapBuildObjectSetByType(HSET set, HOBJ info, LONG code) {
+MAPAPI LONG WINAPI mapBuildObjectSetByType(HSET set, HOBJ info, LONG code) MC_DOOR {
   if (!IsGroupCode(code)) return 0;
   return Forward(set, info, &TObjectSet::Build, code);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapBuildSelect(HSET set, HSELECT select) {
+MAPAPI LONG WINAPI mapBuildSelect(HSET set, HSELECT select) MC_DOOR {
   TObjectSet* s = Live(set);
   TMapSelect* context = MapSelectOfHandle(select);
   return s != nullptr && context != nullptr ? s->BuildSelect(context) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetCount(HSET set) {
+MAPAPI LONG WINAPI mapObjectSetCount(HSET set) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->GetCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapObjectSetObject(HSET set, LONG n) {
+MAPAPI HOBJ WINAPI mapObjectSetObject(HSET set, LONG n) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? ObjectSetMemberHandle(s->GetObjectA(n)) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetFramePlane(HSET set, DFRAME* frame) {
+MAPAPI LONG WINAPI mapObjectSetFramePlane(HSET set, DFRAME* frame) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->ViewObjectFramePlane(frame) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetNominateLeader(HSET set, LONG number) {
+MAPAPI LONG WINAPI mapObjectSetNominateLeader(HSET set, LONG number) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->NominateGeneral(number) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetClearObject(HSET set, LONG n, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetClearObject(HSET set, LONG n, LONG commit) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->Remove(int(n), commit) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetClear(HSET set, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetClear(HSET set, LONG commit) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->RemoveAll(commit) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetIsGroup(HSET set, HOBJ info, LONG* number) {
+MAPAPI LONG WINAPI mapObjectSetIsGroup(HSET set, HOBJ info, LONG* number) MC_DOOR {
   return WithObject(set, info, [number](TObjectSet* s, TObjectInfo* o) {
     return s->IsObjectGroup(o, number);
   });
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetGetTypeSemn(HSET set, HOBJ info, LONG code) {
+MAPAPI LONG WINAPI mapObjectSetGetTypeSemn(HSET set, HOBJ info, LONG code) MC_DOOR {
   if (!IsGroupCode(code)) return 0;
   return WithObject(set, info, [code](TObjectSet* s, TObjectInfo* o) {
     return s->GetGroupSemn(o, GROUPSEMCODE(code));
   });
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetDelete(HSET set) {
+MAPAPI LONG WINAPI mapObjectSetDelete(HSET set) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->Delete() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetDeleteSemantic(HSET set, HOBJ info, LONG number) {
+MAPAPI LONG WINAPI mapObjectSetDeleteSemantic(HSET set, HOBJ info, LONG number) MC_DOOR {
   return Forward(set, info, &TObjectSet::DeleteSemantic, number);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPaintObjectSet(HSET set, HMAP hMap, HDC hdc, RECT* rect) {
+MAPAPI LONG WINAPI mapPaintObjectSet(HSET set, HMAP hMap, HDC hdc, RECT* rect) MC_DOOR {
   TObjectSet* s = Live(set);
   TMapAccess* doc = DocumentOf(hMap);
   if (s == nullptr || doc == nullptr || !plat::IsDeviceContext(hdc) || rect == nullptr) return 0;
   return s->PaintGroup(doc, hdc, *rect, 0xFFFF00, 2);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetSave(HSET set, LONG force) {
+MAPAPI LONG WINAPI mapObjectSetSave(HSET set, LONG force) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->Save(force) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetRemoveNumber(HSET set, LONG number, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetRemoveNumber(HSET set, LONG number, LONG commit) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? s->RemoveNumber(number, commit) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetAppendGeneral(HSET set, HOBJ info, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetAppendGeneral(HSET set, HOBJ info, LONG commit) MC_DOOR {
   return Forward(set, info, &TObjectSet::AppendGeneral, commit);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetAppendGeneralNew(HSET set, HOBJ info, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetAppendGeneralNew(HSET set, HOBJ info, LONG commit) MC_DOOR {
   return Forward(set, info, &TObjectSet::AppendGeneralNew, commit);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetAppendSubordinate(HSET set, HOBJ info, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetAppendSubordinate(HSET set, HOBJ info, LONG commit) MC_DOOR {
   return Forward(set, info, &TObjectSet::AppendSubordinate, commit);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetAppendSubordinateNew(HSET set, HOBJ info, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetAppendSubordinateNew(HSET set, HOBJ info, LONG commit) MC_DOOR {
   return Forward(set, info, &TObjectSet::AppendSubordinateNew, commit);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HOBJ WINAPI mapObjectSetFindGeneral(HSET set, LONG number) {
+MAPAPI HOBJ WINAPI mapObjectSetFindGeneral(HSET set, LONG number) MC_DOOR {
   TObjectSet* s = Live(set);
   return s != nullptr ? ObjectSetMemberHandle(s->FindGeneral(number)) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapObjectSetUnion(HSET set, HSET other, LONG mode, HOBJ info, LONG commit) {
+MAPAPI LONG WINAPI mapObjectSetUnion(HSET set, HSET other, LONG mode, HOBJ info,
+                                     LONG commit) MC_DOOR {
   TObjectSet* with = Live(other);
   if (with == nullptr) return 0;
   return WithObject(set, info, [&](TObjectSet* s, TObjectInfo* o) {
     return s->Union(with, mode, o, commit);
   });
-}
+} MC_DOOR_FAILS(0)

@@ -9,6 +9,7 @@
 
 #include "classifier/maprsc.h"
 #include "classifier/rscclass.h"
+#include "common/door.h"
 #include "common/liveset.h"
 #include "common/maperr.h"
 #include "common/messages.h"
@@ -37,6 +38,12 @@ TMapRsc* RscOf(HRSC hRsc) {
   if (offset == 0 || address < offset) return nullptr;
   auto* map = reinterpret_cast<TMap*>(address - offset);
   return liveIsRegistered(LIVE_MAP, map) ? &map->Rsc : nullptr;
+}
+
+// A failure the door caught (common/door.h), kept by the handle's
+// classifier, where mapGetRscError reads it.
+void KeepCode(HRSC hRsc, int code) {
+  if (TMapRsc* rsc = RscOf(hRsc)) rsc->Error(code);
 }
 
 // The same, open.
@@ -176,7 +183,7 @@ bool KindImageFunction(LONG function) {
 
 // --- Opening, creating, closing ---------------------------------------
 
-MAPAPI HRSC WINAPI mapOpenRsc(const char* name) {
+MAPAPI HRSC WINAPI mapOpenRsc(const char* name) MC_DOOR {
   if (name == nullptr) return 0;
   TMapRsc* rsc = NewHandle();
   if (rsc == nullptr) return Refuse(rsc, name, MAPERR_MEMORY);
@@ -187,9 +194,9 @@ MAPAPI HRSC WINAPI mapOpenRsc(const char* name) {
   if (!opened) return Refuse(rsc, name, MAPERR_DATA);
   rsc->ApiOpenFlag(1);
   return reinterpret_cast<HRSC>(rsc);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HRSC WINAPI mapCreateRsc(const char* name, RSCCREATE* create, PALETTE256* palette) {
+MAPAPI HRSC WINAPI mapCreateRsc(const char* name, RSCCREATE* create, PALETTE256* palette) MC_DOOR {
   if (name == nullptr || create == nullptr) return 0;
   TMapRsc* rsc = NewHandle();
   if (rsc == nullptr) return Refuse(rsc, name, MAPERR_MEMORY);
@@ -197,10 +204,10 @@ MAPAPI HRSC WINAPI mapCreateRsc(const char* name, RSCCREATE* create, PALETTE256*
     return Refuse(rsc, name, MAPERR_CREATE);
   rsc->ApiOpenFlag(1);
   return reinterpret_cast<HRSC>(rsc);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI HRSC WINAPI mapCreateKeyObjectRsc(const char* name, RSCCREATE* create,
-                                         PALETTE256* palette) {
+                                         PALETTE256* palette) MC_DOOR {
   const HRSC hRsc = mapCreateRsc(name, create, palette);
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc != nullptr) {
@@ -208,9 +215,9 @@ MAPAPI HRSC WINAPI mapCreateKeyObjectRsc(const char* name, RSCCREATE* create,
     rsc->Save(0);
   }
   return hRsc;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCloseRsc(HRSC hRsc) {
+MAPAPI LONG WINAPI mapCloseRsc(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   // A map's classifier belongs to the map.
   if (rsc == nullptr || !rsc->ApiOpenFlag() ||
@@ -218,335 +225,337 @@ MAPAPI LONG WINAPI mapCloseRsc(HRSC hRsc) {
     return 0;
   FreeHandle(rsc);
   return 1;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapCommitRsc(HRSC hRsc) {
+MAPAPI LONG WINAPI mapCommitRsc(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->Save(0) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRevertRsc(HRSC hRsc) {
+MAPAPI LONG WINAPI mapRevertRsc(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->Revert() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscError(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscError(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->Error() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscFileName(HRSC hRsc, char* buffer, LONG size) {
+MAPAPI LONG WINAPI mapGetRscFileName(HRSC hRsc, char* buffer, LONG size) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && buffer ? rsc->GetRscName(buffer, size) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscName(HRSC hRsc) {
+MAPAPI const char* WINAPI mapGetRscName(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->FileName : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscDescribe(HRSC hRsc, RSCCREATE* describe, PALETTE256* palette) {
+MAPAPI LONG WINAPI mapGetRscDescribe(HRSC hRsc, RSCCREATE* describe, PALETTE256* palette) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetRscDescribe(describe, palette) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscScaleCount(HRSC hRsc) { return RscOf(hRsc) ? RSC_SCALE_COUNT : 0; }
+MAPAPI LONG WINAPI mapGetRscScaleCount(HRSC hRsc) MC_DOOR {
+  return RscOf(hRsc) ? RSC_SCALE_COUNT : 0;
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscScaleItem(HRSC hRsc, LONG n) {
+MAPAPI LONG WINAPI mapGetRscScaleItem(HRSC hRsc, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && n >= 1 && n <= RSC_SCALE_COUNT ? rsc->GetScaleItem(n - 1) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscLocalCount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscLocalCount(HRSC hRsc) MC_DOOR {
   return RscOf(hRsc) ? TMapRsc::GetLocalCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscLocalNameSize(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscLocalNameSize(HRSC hRsc) MC_DOOR {
   return RscOf(hRsc) ? TMapRsc::GetLocalNameSize() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscLocalName(HRSC hRsc, LONG local, LONG language) {
+MAPAPI const char* WINAPI mapGetRscLocalName(HRSC hRsc, LONG local, LONG language) MC_DOOR {
   return RscOf(hRsc) ? Text(TMapRsc::GetLocalName(local, language)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 // --- The classifier of a document's main map ---------------------------
 
-MAPAPI LONG WINAPI mapRscObjectCount(HMAP hMap) {
+MAPAPI LONG WINAPI mapRscObjectCount(HMAP hMap) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? rsc->GetObjCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscObjectCountInLayer(HMAP hMap, LONG layer) {
+MAPAPI LONG WINAPI mapRscObjectCountInLayer(HMAP hMap, LONG layer) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? rsc->GetSegmentObjectCount(layer) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI const char* WINAPI mapRscObjectNameInLayer(HMAP hMap, LONG layer, LONG n) {
+MAPAPI const char* WINAPI mapRscObjectNameInLayer(HMAP hMap, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   const int k = rsc ? KindInLayer(rsc, layer, n) : 0;
   return k ? rsc->GetObjName(k) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscObjectCodeInLayer(HMAP hMap, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapRscObjectCodeInLayer(HMAP hMap, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? KindInLayer(rsc, layer, n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscObjectExcodeInLayer(HMAP hMap, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapRscObjectExcodeInLayer(HMAP hMap, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   const int k = rsc ? KindInLayer(rsc, layer, n) : 0;
   return k ? rsc->GetObjExcode(k) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscObjectLocalInLayer(HMAP hMap, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapRscObjectLocalInLayer(HMAP hMap, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   const int k = rsc ? KindInLayer(rsc, layer, n) : 0;
   return k ? rsc->GetObjLocal(k) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscObjectCode(HMAP hMap, LONG excode, LONG local) {
+MAPAPI LONG WINAPI mapRscObjectCode(HMAP hMap, LONG excode, LONG local) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? rsc->GetObjIncode(DWORD(excode), local) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscSemanticCount(HMAP hMap) {
+MAPAPI LONG WINAPI mapRscSemanticCount(HMAP hMap) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? rsc->GetSemCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRscSemanticCode(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapRscSemanticCode(HMAP hMap, LONG n) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? LONG(rsc->GetSemOrderExcode(n)) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI const char* WINAPI mapRscSemanticName(HMAP hMap, LONG code) {
+MAPAPI const char* WINAPI mapRscSemanticName(HMAP hMap, LONG code) MC_DOOR {
   TMapRsc* rsc = MapRsc(hMap);
   return rsc ? Text(rsc->GetSemName(DWORD(code))) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HRSC WINAPI mapGetRscIdent(HMAP hMap, HSITE hSite) {
+MAPAPI HRSC WINAPI mapGetRscIdent(HMAP hMap, HSITE hSite) MC_DOOR {
   TMap* map = SiteMapOf(DocumentOf(hMap), hSite);
   if (map == nullptr || !map->IsActive() || !map->Rsc.IsActive()) return 0;
   g_mapRscOffset.store(uintptr_t(&map->Rsc) - uintptr_t(map), std::memory_order_relaxed);
   return reinterpret_cast<HRSC>(&map->Rsc);
-}
+} MC_DOOR_FAILS(0)
 
 // --- Layers ----------------------------------------------------------------
 
-MAPAPI LONG WINAPI mapGetRscSegmentCount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscSegmentCount(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetSegCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentNameSize(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscSegmentNameSize(HRSC hRsc) MC_DOOR {
   return Loaded(hRsc) ? TMapRsc::GetSegNameSize() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSegmentName(HRSC hRsc, LONG layer) {
+MAPAPI const char* WINAPI mapGetRscSegmentName(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? Text(rsc->GetSegName(layer)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentOrder(HRSC hRsc, LONG layer) {
+MAPAPI LONG WINAPI mapGetRscSegmentOrder(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->GetSegOrder(layer) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentObjectCount(HRSC hRsc, LONG layer) {
+MAPAPI LONG WINAPI mapGetRscSegmentObjectCount(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->GetSegmentObjectCount(layer) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetSegmentByName(HRSC hRsc, const char* name) {
+MAPAPI LONG WINAPI mapGetSegmentByName(HRSC hRsc, const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && name ? rsc->GetElementbyName(name, 1) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentByKey(HRSC hRsc, const char* key) {
+MAPAPI LONG WINAPI mapGetRscSegmentByKey(HRSC hRsc, const char* key) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && key ? rsc->GetElementbyName(key, 2) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentByShortName(HRSC hRsc, const char* name) {
+MAPAPI LONG WINAPI mapGetRscSegmentByShortName(HRSC hRsc, const char* name) MC_DOOR {
   return mapGetRscSegmentByKey(hRsc, name);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentbyShortName(HRSC hRsc, const char* name) {
+MAPAPI LONG WINAPI mapGetRscSegmentbyShortName(HRSC hRsc, const char* name) MC_DOOR {
   return mapGetRscSegmentByKey(hRsc, name);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSegmentShortName(HRSC hRsc, LONG layer) {
+MAPAPI const char* WINAPI mapGetRscSegmentShortName(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? Text(rsc->GetSegShortName(layer)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSegmentKey(HRSC hRsc, LONG layer) {
+MAPAPI const char* WINAPI mapGetRscSegmentKey(HRSC hRsc, LONG layer) MC_DOOR {
   return mapGetRscSegmentShortName(hRsc, layer);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSegmentShortName(HRSC hRsc, LONG layer, const char* name) {
+MAPAPI LONG WINAPI mapSetRscSegmentShortName(HRSC hRsc, LONG layer, const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && name ? rsc->SetSegShortName(layer, name) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSegmentKey(HRSC hRsc, LONG layer, const char* key) {
+MAPAPI LONG WINAPI mapSetRscSegmentKey(HRSC hRsc, LONG layer, const char* key) MC_DOOR {
   return mapSetRscSegmentShortName(hRsc, layer, key);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSegmentName(HRSC hRsc, LONG layer, const char* name) {
+MAPAPI LONG WINAPI mapSetRscSegmentName(HRSC hRsc, LONG layer, const char* name) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc && name ? rsc->SetSegName(layer, name) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSegmentOrder(HRSC hRsc, LONG layer, LONG order) {
+MAPAPI LONG WINAPI mapSetRscSegmentOrder(HRSC hRsc, LONG layer, LONG order) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->SetSegOrder(layer, char(order)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapDeleteRscSegment(HRSC hRsc, LONG layer) {
+MAPAPI LONG WINAPI mapDeleteRscSegment(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->DeleteSegment(layer) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapMoveRscSegmentObjects(HRSC hRsc, LONG from, LONG to) {
+MAPAPI LONG WINAPI mapMoveRscSegmentObjects(HRSC hRsc, LONG from, LONG to) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->MoveSegmentObjects(from, to) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapAppendRscSegment(HRSC hRsc, RSCSEG* segment) {
+MAPAPI LONG WINAPI mapAppendRscSegment(HRSC hRsc, RSCSEG* segment) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && segment ? rsc->AppendSeg(segment) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegment(HRSC hRsc, RSCSEGMENT* segment, LONG layer) {
+MAPAPI LONG WINAPI mapGetRscSegment(HRSC hRsc, RSCSEGMENT* segment, LONG layer) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && segment ? rsc->GetSegment(layer, segment) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentSemanticCount(HRSC hRsc, LONG layer) {
+MAPAPI LONG WINAPI mapGetRscSegmentSemanticCount(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetSegSemCount(layer) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSegmentSemanticCode(HRSC hRsc, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapGetRscSegmentSemanticCode(HRSC hRsc, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? LONG(rsc->GetSegSemCode(layer, n)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapAppendRscSegmentSemantic(HRSC hRsc, LONG layer, LONG code) {
+MAPAPI LONG WINAPI mapAppendRscSegmentSemantic(HRSC hRsc, LONG layer, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->AppendSegSemCode(layer, DWORD(code)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapDeleteRscSegmentSemantic(HRSC hRsc, LONG layer, LONG code) {
+MAPAPI LONG WINAPI mapDeleteRscSegmentSemantic(HRSC hRsc, LONG layer, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->DeleteSegSemCode(layer, DWORD(code)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapBuildRscSegmentSemantic(HRSC hRsc, LONG layer, LONG obligatoryOnly) {
+MAPAPI LONG WINAPI mapBuildRscSegmentSemantic(HRSC hRsc, LONG layer, LONG obligatoryOnly) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && rsc->BuildSegmentSemantic(layer, obligatoryOnly) ? 1 : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 // --- Object kinds -------------------------------------------------------
 
-MAPAPI LONG WINAPI mapGetRscObjectCount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscObjectCount(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetObjCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectCountInLayer(HRSC hRsc, LONG layer) {
+MAPAPI LONG WINAPI mapGetRscObjectCountInLayer(HRSC hRsc, LONG layer) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->GetSegmentObjectCount(layer) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscObjectNameInLayer(HRSC hRsc, LONG layer, LONG n) {
+MAPAPI const char* WINAPI mapGetRscObjectNameInLayer(HRSC hRsc, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   const int k = rsc ? KindInLayer(rsc, layer, n) : 0;
   return k ? rsc->GetObjName(k) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectExcodeInLayer(HRSC hRsc, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapGetRscObjectExcodeInLayer(HRSC hRsc, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   const int k = rsc ? KindInLayer(rsc, layer, n) : 0;
   return k ? rsc->GetObjExcode(k) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectLocalInLayer(HRSC hRsc, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapGetRscObjectLocalInLayer(HRSC hRsc, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   const int k = rsc ? KindInLayer(rsc, layer, n) : 0;
   return k ? rsc->GetObjLocal(k) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectCodeInLayer(HRSC hRsc, LONG layer, LONG n) {
+MAPAPI LONG WINAPI mapGetRscObjectCodeInLayer(HRSC hRsc, LONG layer, LONG n) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? KindInLayer(rsc, layer, n) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectCode(HRSC hRsc, LONG excode, LONG local) {
+MAPAPI LONG WINAPI mapGetRscObjectCode(HRSC hRsc, LONG excode, LONG local) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->GetObjIncode(DWORD(excode), local) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectsCount(HRSC hRsc, LONG excode, LONG local) {
+MAPAPI LONG WINAPI mapGetRscObjectsCount(HRSC hRsc, LONG excode, LONG local) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->GetObjNumber(DWORD(excode), local) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectCodeByNumber(HRSC hRsc, LONG excode, LONG local, LONG n) {
+MAPAPI LONG WINAPI mapGetRscObjectCodeByNumber(HRSC hRsc, LONG excode, LONG local, LONG n) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   if (rsc == nullptr || n < 1 || n > rsc->GetObjNumber(DWORD(excode), local)) return 0;
   for (int k = rsc->GetNextObjIncode(DWORD(excode), 0); k; k = rsc->GetNextObjIncode(DWORD(excode), k))
     if (rsc->GetObjLocal(k) == local && --n == 0) return k;
   return 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectNumber(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscObjectNumber(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetObjExtend(incode) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObject(HRSC hRsc, LONG incode, RSCOBJECT* object) {
+MAPAPI LONG WINAPI mapGetRscObject(HRSC hRsc, LONG incode, RSCOBJECT* object) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && object ? rsc->GetDescribeObj(incode, object) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapAppendRscObject(HRSC hRsc, RSCOBJECT* object) {
+MAPAPI LONG WINAPI mapAppendRscObject(HRSC hRsc, RSCOBJECT* object) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && object ? rsc->AppendObjectDefaultView(object) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapCopyRscObject(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapCopyRscObject(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->CopyObject(int(incode)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapUpdateRscObject(HRSC hRsc, LONG incode, RSCOBJECT* object) {
+MAPAPI LONG WINAPI mapUpdateRscObject(HRSC hRsc, LONG incode, RSCOBJECT* object) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && object ? rsc->UpdateObject(incode, object) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapDeleteRscObject(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapDeleteRscObject(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->DeleteObject(incode) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscObjectName(HRSC hRsc, LONG incode) {
+MAPAPI const char* WINAPI mapGetRscObjectName(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? Text(rsc->GetObjName(incode)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscObjectKey(HRSC hRsc, LONG incode) {
+MAPAPI const char* WINAPI mapGetRscObjectKey(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? Text(rsc->GetObjKey(incode)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectIdent(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscObjectIdent(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   return rsc ? rsc->GetObjIdent(incode) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapSetRscObjectKey(HRSC hRsc, LONG incode, const char* key) {
+MAPAPI const char* WINAPI mapSetRscObjectKey(HRSC hRsc, LONG incode, const char* key) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || key == nullptr || rsc->GetTabObj(incode) == nullptr) return RSC_EMPTY_STRING;
   // A key is one kind's only.
@@ -554,137 +563,137 @@ MAPAPI const char* WINAPI mapSetRscObjectKey(HRSC hRsc, LONG incode, const char*
   if (holder == incode) return Text(rsc->GetObjKey(incode));
   if (holder != 0) return RSC_EMPTY_STRING;
   return Text(rsc->SetObjKey(incode, key));
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectIdentIncode(HRSC hRsc, LONG ident) {
+MAPAPI LONG WINAPI mapGetRscObjectIdentIncode(HRSC hRsc, LONG ident) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetObjIdentIncode(ident) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectKeyIncode(HRSC hRsc, const char* key) {
+MAPAPI LONG WINAPI mapGetRscObjectKeyIncode(HRSC hRsc, const char* key) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && key ? rsc->GetObjKeyIncode(key) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectCodeByName(HRSC hRsc, const char* name) {
+MAPAPI LONG WINAPI mapGetRscObjectCodeByName(HRSC hRsc, const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && name ? rsc->GetElementbyName(name, 6) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscImageSemanticCount(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscImageSemanticCount(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetObjLimSemCount(incode) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscImageSemanticCode(HRSC hRsc, LONG incode, LONG n) {
+MAPAPI LONG WINAPI mapGetRscImageSemanticCode(HRSC hRsc, LONG incode, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? LONG(rsc->GetObjLimSem(incode, n)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectRelate(HRSC hRsc, LONG incode, LONG code) {
+MAPAPI LONG WINAPI mapGetRscObjectRelate(HRSC hRsc, LONG incode, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   const DWORD ident = rsc ? rsc->GetObjectRelate(incode, DWORD(code), nullptr) : 0;
   return ident ? rsc->GetObjIdentIncode(LONG(ident)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectRelateCount(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscObjectRelateCount(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetObjectRelateCount(incode) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapGetRscObjectRelateOrder(HRSC hRsc, LONG incode, LONG k,
-                                              RSCRELATION* relation) {
+                                              RSCRELATION* relation) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? LONG(rsc->GetObjectRelateOrder(incode, k, relation)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 // --- Images of kinds --------------------------------------------------
 
-MAPAPI LONG WINAPI mapGetRscObjectFunction(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscObjectFunction(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, 0) : nullptr;
   return rec ? rec->Function : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscObjectParametersSize(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscObjectParametersSize(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, 0) : nullptr;
   return rec ? ParamLength(rec) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscObjectParameters(HRSC hRsc, LONG incode) {
+MAPAPI const char* WINAPI mapGetRscObjectParameters(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = Loaded(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, 0) : nullptr;
   return rec ? ParamsOf(rec) : nullptr;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscPrintObjectFunction(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscPrintObjectFunction(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, 1) : nullptr;
   return rec ? rec->Function : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscPrintObjectParametersSize(HRSC hRsc, LONG incode) {
+MAPAPI LONG WINAPI mapGetRscPrintObjectParametersSize(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, 1) : nullptr;
   return rec ? ParamLength(rec) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscPrintObjectParameters(HRSC hRsc, LONG incode) {
+MAPAPI const char* WINAPI mapGetRscPrintObjectParameters(HRSC hRsc, LONG incode) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, 1) : nullptr;
   return rec ? ParamsOf(rec) : nullptr;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscPrimitiveCount(HRSC hRsc, LONG incode, LONG print) {
+MAPAPI LONG WINAPI mapGetRscPrimitiveCount(HRSC hRsc, LONG incode, LONG print) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, print) : nullptr;
   if (rec == nullptr) return 0;
   if (rec->Function != PRIM_SET) return 1;
   const IMGDRAW* set = SetOf(rec);
   return set ? set->Count : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscPrimitiveFunction(HRSC hRsc, LONG incode, LONG n, LONG print) {
+MAPAPI LONG WINAPI mapGetRscPrimitiveFunction(HRSC hRsc, LONG incode, LONG n, LONG print) MC_DOOR {
   const ELEMENT e = ElementOf(hRsc, incode, n, print);
   if (e.Record == nullptr) return 0;
   return e.Head ? e.Head->Image : e.Record->Function;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscPrimitiveLength(HRSC hRsc, LONG incode, LONG n, LONG print) {
+MAPAPI LONG WINAPI mapGetRscPrimitiveLength(HRSC hRsc, LONG incode, LONG n, LONG print) MC_DOOR {
   const ELEMENT e = ElementOf(hRsc, incode, n, print);
   if (e.Record == nullptr) return 0;
   return e.Head ? LONG(e.Head->Length) : LONG(e.Record->Length);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI const char* WINAPI mapGetRscPrimitiveParameters(HRSC hRsc, LONG incode, LONG n,
-                                                       LONG print) {
+                                                       LONG print) MC_DOOR {
   const ELEMENT e = ElementOf(hRsc, incode, n, print);
   if (e.Record == nullptr) return nullptr;
   return e.Head ? reinterpret_cast<const char*>(e.Head) + IMGELEMENT_HEAD : ParamsOf(e.Record);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscImageSuitable(HRSC hRsc, LONG local, LONG function) {
+MAPAPI LONG WINAPI mapGetRscImageSuitable(HRSC hRsc, LONG local, LONG function) MC_DOOR {
   return Loaded(hRsc) ? TMapRsc::GetImageSuitable(local, function) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapSetRscObjectImage(HRSC hRsc, LONG incode, LONG length, LONG function,
-                                        const char* parameters) {
+                                        const char* parameters) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || (function != PRIM_LIBRARY && !KindImageFunction(function))) return 0;
   return rsc->SetTabPar(incode, length, function, parameters) ? 1 : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapSetRscPrintObjectImage(HRSC hRsc, LONG incode, LONG length,
-                                             LONG function, const char* parameters) {
+                                             LONG function, const char* parameters) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || !KindImageFunction(function)) return 0;
   return rsc->SetTabPrn(incode, length, function, parameters) ? 1 : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapAppendRscObjectPrimitive(HRSC hRsc, LONG incode, LONG length,
                                                LONG primitive, const char* parameters,
-                                               LONG print) {
+                                               LONG print) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   const VIEPAR* rec = rsc ? ImageOf(rsc, incode, print) : nullptr;
   if (rec == nullptr || parameters == nullptr) return 0;
@@ -732,72 +741,72 @@ MAPAPI LONG WINAPI mapAppendRscObjectPrimitive(HRSC hRsc, LONG incode, LONG leng
                    : rsc->SetTabPar(incode, setLength, PRIM_SET, set);
   }
   return stored ? edit.Count() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapGetRscImageSize(HRSC hRsc, LONG function, const char* parameters,
-                                      const char* value, IMAGESIZE* size) {
+                                      const char* value, IMAGESIZE* size) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || parameters == nullptr || size == nullptr) return 0;
   // The parameters' length by the rule of the function.
   const int length = TObjectDraw::ElementParmLength(function, parameters);
   return rsc->GetImageSize(function, parameters, length, size, value);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapGetRscMarkFrame(HRSC hRsc, LONG function, const char* parameters,
-                                      double angle, IMAGEFRAME* frame) {
+                                      double angle, IMAGEFRAME* frame) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetImageFrame(function, parameters, angle, frame) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 // --- Semantics ------------------------------------------------------------
 
-MAPAPI LONG WINAPI mapAppendRscSemantic(HRSC hRsc, RSCSEMANTIC* semantic) {
+MAPAPI LONG WINAPI mapAppendRscSemantic(HRSC hRsc, RSCSEMANTIC* semantic) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || semantic == nullptr) return 0;
   const RSCSEMANTICEX ex = FromShort(*semantic);
   return LONG(rsc->AppendSemantic(&ex));
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapAppendRscSemanticEx(HRSC hRsc, RSCSEMANTICEX* semantic) {
+MAPAPI LONG WINAPI mapAppendRscSemanticEx(HRSC hRsc, RSCSEMANTICEX* semantic) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && semantic ? LONG(rsc->AppendSemantic(static_cast<const RSCSEMANTICEX*>(semantic))) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapUpdateRscSemantic(HRSC hRsc, RSCSEMANTIC* semantic, LONG code,
-                                        LONG drop) {
+                                        LONG drop) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || semantic == nullptr) return 0;
   RSCSEMANTICEX ex = FromShort(*semantic);
   return LONG(rsc->UpdateSemantic(DWORD(code), &ex, drop));
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapUpdateRscSemanticEx(HRSC hRsc, RSCSEMANTICEX* semantic, LONG code,
-                                          LONG drop) {
+                                          LONG drop) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || semantic == nullptr) return 0;
   RSCSEMANTICEX ex = *semantic;  // the caller's description stays as it was
   return LONG(rsc->UpdateSemantic(DWORD(code), &ex, drop));
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapDeleteRscSemantic(HRSC hRsc, LONG code) {
+MAPAPI LONG WINAPI mapDeleteRscSemantic(HRSC hRsc, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->DeleteSemantic(DWORD(code)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRscSemanticDescribe(HRSC hRsc, RSCSEMANTIC* semantic, LONG code) {
+MAPAPI LONG WINAPI mapRscSemanticDescribe(HRSC hRsc, RSCSEMANTIC* semantic, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || semantic == nullptr) return 0;
   RSCSEMANTICEX ex;
   const int found = rsc->SemanticDescribeEx(&ex, DWORD(code), 0);
   ToShort(ex, semantic);
   return found;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemantic(HRSC hRsc, RSCSEMANTIC* semantic, LONG code) {
+MAPAPI LONG WINAPI mapGetRscSemantic(HRSC hRsc, RSCSEMANTIC* semantic, LONG code) MC_DOOR {
   return mapRscSemanticDescribe(hRsc, semantic, code);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticEx(HRSC hRsc, RSCSEMANTICLONG* semantic, LONG code) {
+MAPAPI LONG WINAPI mapGetRscSemanticEx(HRSC hRsc, RSCSEMANTICLONG* semantic, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || semantic == nullptr) return 0;
   RSCSEMANTICEX ex;
@@ -811,15 +820,16 @@ MAPAPI LONG WINAPI mapGetRscSemanticEx(HRSC hRsc, RSCSEMANTICLONG* semantic, LON
   semantic->Decimal = ex.Decimal;
   std::memcpy(semantic->ShortName, ex.ShortName, sizeof semantic->ShortName);
   return found;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticExByCode(HRSC hRsc, RSCSEMANTICEX* semantic, LONG code) {
+MAPAPI LONG WINAPI mapGetRscSemanticExByCode(HRSC hRsc, RSCSEMANTICEX* semantic,
+                                             LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && semantic ? rsc->SemanticDescribeEx(semantic, DWORD(code), 0) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapGetRscApplySemantic(HRSC hRsc, LONG code, LONG* possible, LONG* must,
-                                          LONG* limit) {
+                                          LONG* limit) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr) return 0;
   APPLYSEMANTIC use;
@@ -828,115 +838,118 @@ MAPAPI LONG WINAPI mapGetRscApplySemantic(HRSC hRsc, LONG code, LONG* possible, 
   if (must) *must = LONG(use.Must);
   if (limit) *limit = LONG(use.Limit);
   return result;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRscSemanticAmount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapRscSemanticAmount(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetSemCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticCount(HRSC hRsc) { return mapRscSemanticAmount(hRsc); }
+MAPAPI LONG WINAPI mapGetRscSemanticCount(HRSC hRsc) MC_DOOR {
+  return mapRscSemanticAmount(hRsc);
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRscSemanticCodeByNumber(HRSC hRsc, LONG n) {
+MAPAPI LONG WINAPI mapRscSemanticCodeByNumber(HRSC hRsc, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? LONG(rsc->GetSemOrderExcode(n)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticCodeByNumber(HRSC hRsc, LONG n) {
+MAPAPI LONG WINAPI mapGetRscSemanticCodeByNumber(HRSC hRsc, LONG n) MC_DOOR {
   return mapRscSemanticCodeByNumber(hRsc, n);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapRscSemanticNameByNumber(HRSC hRsc, LONG n) {
+MAPAPI const char* WINAPI mapRscSemanticNameByNumber(HRSC hRsc, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? Text(rsc->GetSemOrderName(n)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSemanticNameByNumber(HRSC hRsc, LONG n) {
+MAPAPI const char* WINAPI mapGetRscSemanticNameByNumber(HRSC hRsc, LONG n) MC_DOOR {
   return mapRscSemanticNameByNumber(hRsc, n);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticByShortName(HRSC hRsc, const char* name) {
+MAPAPI LONG WINAPI mapGetRscSemanticByShortName(HRSC hRsc, const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && name ? rsc->GetElementbyName(name, 4) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticByKey(HRSC hRsc, const char* key) {
+MAPAPI LONG WINAPI mapGetRscSemanticByKey(HRSC hRsc, const char* key) MC_DOOR {
   return mapGetRscSemanticByShortName(hRsc, key);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSemanticShortName(HRSC hRsc, LONG code) {
+MAPAPI const char* WINAPI mapGetRscSemanticShortName(HRSC hRsc, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? Text(rsc->GetSemShortName(DWORD(code))) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSemanticKey(HRSC hRsc, LONG code) {
+MAPAPI const char* WINAPI mapGetRscSemanticKey(HRSC hRsc, LONG code) MC_DOOR {
   return mapGetRscSemanticShortName(hRsc, code);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSemanticShortName(HRSC hRsc, LONG code, const char* name) {
+MAPAPI LONG WINAPI mapSetRscSemanticShortName(HRSC hRsc, LONG code, const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && name ? rsc->SetSemShortName(DWORD(code), name) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSemanticKey(HRSC hRsc, LONG code, const char* key) {
+MAPAPI LONG WINAPI mapSetRscSemanticKey(HRSC hRsc, LONG code, const char* key) MC_DOOR {
   return mapSetRscSemanticShortName(hRsc, code, key);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRscSemanticTypeByCode(HRSC hRsc, LONG code) {
+MAPAPI LONG WINAPI mapRscSemanticTypeByCode(HRSC hRsc, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetSemType(DWORD(code)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticTypeByCode(HRSC hRsc, LONG code) {
+MAPAPI LONG WINAPI mapGetRscSemanticTypeByCode(HRSC hRsc, LONG code) MC_DOOR {
   return mapRscSemanticTypeByCode(hRsc, code);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscSemanticDecimal(HRSC hRsc, LONG code, LONG size, LONG decimals) {
+MAPAPI LONG WINAPI mapSetRscSemanticDecimal(HRSC hRsc, LONG code, LONG size,
+                                            LONG decimals) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->SetSemDecimal(DWORD(code), size, decimals) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRscSemanticClassificatorCount(HRSC hRsc, LONG code) {
+MAPAPI LONG WINAPI mapRscSemanticClassificatorCount(HRSC hRsc, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetClassificatorCount(DWORD(code)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticClassificatorCount(HRSC hRsc, LONG code) {
+MAPAPI LONG WINAPI mapGetRscSemanticClassificatorCount(HRSC hRsc, LONG code) MC_DOOR {
   return mapRscSemanticClassificatorCount(hRsc, code);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapRscSemanticClassificatorName(HRSC hRsc, LONG code, LONG n) {
+MAPAPI const char* WINAPI mapRscSemanticClassificatorName(HRSC hRsc, LONG code, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? Text(rsc->GetClassificatorName(DWORD(code), n)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscSemanticClassificatorName(HRSC hRsc, LONG code, LONG n) {
+MAPAPI const char* WINAPI mapGetRscSemanticClassificatorName(HRSC hRsc, LONG code, LONG n) MC_DOOR {
   return mapRscSemanticClassificatorName(hRsc, code, n);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapRscSemanticClassificatorCode(HRSC hRsc, LONG code, LONG n) {
+MAPAPI LONG WINAPI mapRscSemanticClassificatorCode(HRSC hRsc, LONG code, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetClassificatorValue(DWORD(code), n) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticClassificatorCode(HRSC hRsc, LONG code, LONG n) {
+MAPAPI LONG WINAPI mapGetRscSemanticClassificatorCode(HRSC hRsc, LONG code, LONG n) MC_DOOR {
   return mapRscSemanticClassificatorCode(hRsc, code, n);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapAppendRscClassificator(HRSC hRsc, LONG code, LONG value,
-                                             const char* name) {
+                                             const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || name == nullptr || !rsc->AppendCls(DWORD(code), value, name)) return 0;
   return rsc->GetClassificatorCount(DWORD(code));
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 MAPAPI LONG WINAPI mapUpdateRscClassificatorName(HRSC hRsc, LONG code, LONG n,
-                                                 const char* name) {
+                                                 const char* name) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && name ? rsc->UpdateClassificatorName(DWORD(code), n, name) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticObjectCount(HRSC hRsc, LONG incode, LONG use) {
+MAPAPI LONG WINAPI mapGetRscSemanticObjectCount(HRSC hRsc, LONG incode, LONG use) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr) return 0;
   switch (use) {
@@ -946,9 +959,9 @@ MAPAPI LONG WINAPI mapGetRscSemanticObjectCount(HRSC hRsc, LONG incode, LONG use
     case 4: return rsc->GetObjMustSemCount(incode) + rsc->GetObjOnlyPosSemCount(incode);
     default: return 0;
   }
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticObjectCode(HRSC hRsc, LONG incode, LONG i, LONG use) {
+MAPAPI LONG WINAPI mapGetRscSemanticObjectCode(HRSC hRsc, LONG incode, LONG i, LONG use) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr) return 0;
   switch (use) {
@@ -962,23 +975,23 @@ MAPAPI LONG WINAPI mapGetRscSemanticObjectCode(HRSC hRsc, LONG incode, LONG i, L
     }
     default: return 0;
   }
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscSemanticObjectUsed(HRSC hRsc, LONG incode, LONG code) {
+MAPAPI LONG WINAPI mapGetRscSemanticObjectUsed(HRSC hRsc, LONG incode, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetObjCanSem(incode, DWORD(code)) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapAppendRscSemanticObject(HRSC hRsc, LONG incode, LONG code, LONG use) {
+MAPAPI LONG WINAPI mapAppendRscSemanticObject(HRSC hRsc, LONG incode, LONG code, LONG use) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->AppendObjectSemantic(incode, DWORD(code), use, 0) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapEnableRscSemantic(HRSC hRsc, LONG incode, LONG code, LONG use) {
+MAPAPI LONG WINAPI mapEnableRscSemantic(HRSC hRsc, LONG incode, LONG code, LONG use) MC_DOOR {
   return mapAppendRscSemanticObject(hRsc, incode, code, use);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapUpdateRscSemanticObject(HRSC hRsc, LONG incode, LONG code, LONG use) {
+MAPAPI LONG WINAPI mapUpdateRscSemanticObject(HRSC hRsc, LONG incode, LONG code, LONG use) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr) return 0;
   // By the kind's own list: a common semantic the kind does not list is
@@ -991,89 +1004,89 @@ MAPAPI LONG WINAPI mapUpdateRscSemanticObject(HRSC hRsc, LONG incode, LONG code,
   if (use == 1) return rsc->SetTypePosSemantic(incode, DWORD(code), 0);
   if (use == 2) return rsc->SetTypeMustSemantic(incode, DWORD(code), 0);
   return 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapDeleteRscSemanticObject(HRSC hRsc, LONG incode, LONG code) {
+MAPAPI LONG WINAPI mapDeleteRscSemanticObject(HRSC hRsc, LONG incode, LONG code) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr) return 0;
   const int used = rsc->GetOnlyObjCanSem(incode, DWORD(code));
   if (used == 0 || used == 3) return 0;
   return rsc->DeletePosSemantic(incode, DWORD(code), 0);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 // --- Colours and fonts --------------------------------------------------
 
-MAPAPI LONG WINAPI mapGetRscColorCount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscColorCount(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetRscColorCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetRscPaletteCount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetRscPaletteCount(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetPaletteCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI const char* WINAPI mapGetRscPaletteName(HRSC hRsc, LONG palette) {
+MAPAPI const char* WINAPI mapGetRscPaletteName(HRSC hRsc, LONG palette) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? Text(rsc->GetPaletteName(palette)) : RSC_EMPTY_STRING;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI COLORREF WINAPI mapGetRscColor(HRSC hRsc, LONG color, LONG palette) {
+MAPAPI COLORREF WINAPI mapGetRscColor(HRSC hRsc, LONG color, LONG palette) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || palette < 1 || palette > rsc->GetPaletteCount() || color < 1 ||
       color > rsc->GetRscColorCount())
     return 0;
   const DWORD* colors = rsc->GetPalette(palette);
   return colors ? colors[color - 1] : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapSetRscColor(HRSC hRsc, COLORREF value, LONG color, LONG palette) {
+MAPAPI LONG WINAPI mapSetRscColor(HRSC hRsc, COLORREF value, LONG color, LONG palette) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   // Counted as a change, so that the next commit writes it.
   return rsc ? rsc->SetPaletteColor(palette, color, value) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetFontCount(HRSC hRsc) {
+MAPAPI LONG WINAPI mapGetFontCount(HRSC hRsc) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetFontCount() : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetFontCode(HRSC hRsc, LONG n) {
+MAPAPI LONG WINAPI mapGetFontCode(HRSC hRsc, LONG n) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc ? rsc->GetFontcode(n) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapAppendFont(HRSC hRsc, RSCFONT* font) {
+MAPAPI LONG WINAPI mapAppendFont(HRSC hRsc, RSCFONT* font) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && font ? rsc->AppendFont(font) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapReplaceFont(HRSC hRsc, LONG n, RSCFONT* font) {
+MAPAPI LONG WINAPI mapReplaceFont(HRSC hRsc, LONG n, RSCFONT* font) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && font ? rsc->ReplaceFont(n, font) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetFont(HRSC hRsc, LONG n, RSCFONT* font) {
+MAPAPI LONG WINAPI mapGetFont(HRSC hRsc, LONG n, RSCFONT* font) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   return rsc && font ? rsc->GetFont(n, font) : 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
-MAPAPI LONG WINAPI mapGetFontByCode(HRSC hRsc, LONG code, RSCFONT* font) {
+MAPAPI LONG WINAPI mapGetFontByCode(HRSC hRsc, LONG code, RSCFONT* font) MC_DOOR {
   TMapRsc* rsc = RscOf(hRsc);
   if (rsc == nullptr || font == nullptr) return 0;
   const int count = rsc->GetFontCount();
   for (int n = 1; n <= count; ++n)
     if (rsc->GetFontcode(n) == code) return rsc->GetFont(n, font) ? n : 0;
   return 0;
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)
 
 // --- Legend samples of a caller's classifier --------------------------------
 
 MAPAPI LONG WINAPI mapPaintExampleRscObject(HMAP hMap, HRSC hRsc, HDC hdc, RECT* rect,
-                                            LONG incode) {
+                                            LONG incode) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TMapRsc* rsc = RscOf(hRsc);
   if (doc == nullptr || rsc == nullptr || rect == nullptr || !plat::IsDeviceContext(hdc))
     return 0;
   return doc->PaintExampleObject(hdc, *rect, incode, rsc, 0, nullptr);
-}
+} MC_DOOR_FAILS_KEEP(KeepCode(hRsc, doorCode), 0)

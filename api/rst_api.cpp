@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/door.h"
 #include "document/docfind.h"
 #include "document/mapaccess.h"
+#include "document/newdocument.h"
 #include "document/rmfchains.h"
 #include "drawing/rasterizer.h"
 #include "objects/objectinfo.h"
@@ -77,6 +79,7 @@ TMapAccess* ElementScale(HMAP hMap, LONG n) {
 // behind) when it does not open.
 TMapAccess* OpenInNewDocument(const char* name, LONG mode) {
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (!doc) return nullptr;
   if (!doc->OpenRst(name, mode)) {
     FreeDocument(doc);
@@ -108,25 +111,26 @@ bool CreateFile(const char* name, LONG width, LONG height, LONG bits, const COLO
 // ---------------------------------------------------------------------------
 // Documents
 
-MAPAPI HMAP WINAPI mapOpenRst(const char* name, LONG mode) {
+MAPAPI HMAP WINAPI mapOpenRst(const char* name, LONG mode) MC_DOOR {
   return name ? HandleOf(OpenInNewDocument(name, mode)) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapCloseRst(HMAP hMap, LONG n) {
+MAPAPI void WINAPI mapCloseRst(HMAP hMap, LONG n) MC_DOOR {
   if (TMapAccess* doc = DocumentOf(hMap)) doc->CloseRst(n);
-}
+} MC_DOOR_FAILS()
 
 MAPAPI HMAP WINAPI mapCreateRst(const char* name, LONG width, LONG height, LONG nbits,
                                 const COLORREF* palette, LONG colorcount, double scale,
-                                double precision) {
+                                double precision) MC_DOOR {
   if (colorcount > 256 && nbits > 8) palette = nullptr;
   if (!CreateFile(name, width, height, nbits, palette, colorcount, scale, precision)) return 0;
   return HandleOf(OpenInNewDocument(name, 0));
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapCreateAndAppendRst(HMAP hMap, const char* name, LONG width, LONG height,
                                          LONG nbits, const COLORREF* palette, LONG useColors,
-                                         double scale, double precision, double x, double y) {
+                                         double scale, double precision, double x,
+                                         double y) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   if (!doc) return 0;
   if (!useColors) palette = nullptr;
@@ -137,81 +141,83 @@ MAPAPI LONG WINAPI mapCreateAndAppendRst(HMAP hMap, const char* name, LONG width
   const DOUBLEPOINT place = {x, y};
   if (!mapSetRstLocation(hMap, n, &place)) return 0;
   return n;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapRstFileLengthCalculation(LONG word, LONG width, LONG height, LONG nbits) {
+MAPAPI double WINAPI mapRstFileLengthCalculation(LONG word, LONG width, LONG height,
+                                                 LONG nbits) MC_DOOR {
   if (!word || width < 1 || height < 1 || nbits <= 0) return 0.0;
   TRmf file;
   return double(file.CalculationFileLength(width, height, nbits));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI double WINAPI mapRtsFileLengthCalculation(LONG word, LONG width, LONG height, LONG nbits) {
+MAPAPI double WINAPI mapRtsFileLengthCalculation(LONG word, LONG width, LONG height,
+                                                 LONG nbits) MC_DOOR {
   return mapRstFileLengthCalculation(word, width, height, nbits);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // The chain and the view
 
-MAPAPI LONG WINAPI mapGetRstCount(HMAP hMap) {
+MAPAPI LONG WINAPI mapGetRstCount(HMAP hMap) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->RstChainHead.Count : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // The document keeps its current raster number beside its chain heads.
-MAPAPI LONG WINAPI mapGetRstCurrentNumber(HMAP hMap) {
+MAPAPI LONG WINAPI mapGetRstCurrentNumber(HMAP hMap) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->CurrentRst : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstCurrentNumber(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapSetRstCurrentNumber(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   if (!doc) return 0;
   doc->CurrentRst = n;
   return n;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI const char* WINAPI mapGetRstName(HMAP hMap, LONG n) {
+MAPAPI const char* WINAPI mapGetRstName(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->GetRstName(n) : "";
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstView(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstView(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->CheckRstView(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstView(HMAP hMap, LONG n, LONG view) {
+MAPAPI LONG WINAPI mapSetRstView(HMAP hMap, LONG n, LONG view) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->SetRstView(n, view) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstViewOrder(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstViewOrder(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? std::max(doc->RstViewOrder(n, -1), 0) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstViewOrder(HMAP hMap, LONG n, LONG order) {
+MAPAPI LONG WINAPI mapSetRstViewOrder(HMAP hMap, LONG n, LONG order) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? std::max(doc->RstViewOrder(n, order ? 1 : 0), 0) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstRangeScaleVisible(HMAP hMap, LONG n, LONG* bottom, LONG* top) {
+MAPAPI LONG WINAPI mapGetRstRangeScaleVisible(HMAP hMap, LONG n, LONG* bottom, LONG* top) MC_DOOR {
   return GetUnitScaleRange(UnitOf(hMap, n), bottom, top);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstRangeScaleVisible(HMAP hMap, LONG n, LONG bottom, LONG top) {
+MAPAPI LONG WINAPI mapSetRstRangeScaleVisible(HMAP hMap, LONG n, LONG bottom, LONG top) MC_DOOR {
   return SetUnitScaleRange(UnitOf(hMap, n), bottom, top);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapShowRstByBorder(HMAP hMap, LONG n, LONG on) {
+MAPAPI LONG WINAPI mapShowRstByBorder(HMAP hMap, LONG n, LONG on) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->ShowRstByBorder(n, on) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckShowRstByBorder(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapCheckShowRstByBorder(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->CheckShowRstByBorder(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Colours
@@ -226,17 +232,18 @@ LONG CopyRstPalette(HMAP hMap, COLORREF* colors, LONG count, LONG n, Palette pal
   return 1;
 }
 
-MAPAPI LONG WINAPI mapGetRstPalette(HMAP hMap, COLORREF* colors, LONG count, LONG n) {
+MAPAPI LONG WINAPI mapGetRstPalette(HMAP hMap, COLORREF* colors, LONG count, LONG n) MC_DOOR {
   return CopyRstPalette(hMap, colors, count, n,
                         [n](TMapAccess* doc) { return doc->GetRstPalette(n); });
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstStandardPalette(HMAP hMap, COLORREF* colors, LONG count, LONG n) {
+MAPAPI LONG WINAPI mapGetRstStandardPalette(HMAP hMap, COLORREF* colors, LONG count,
+                                            LONG n) MC_DOOR {
   return CopyRstPalette(hMap, colors, count, n,
                         [n](TMapAccess* doc) { return doc->GetRstStandardPalette(n); });
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstPalette(HMAP hMap, const COLORREF* colors, LONG count, LONG n) {
+MAPAPI LONG WINAPI mapSetRstPalette(HMAP hMap, const COLORREF* colors, LONG count, LONG n) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit || count < 2) return 0;
@@ -246,16 +253,16 @@ MAPAPI LONG WINAPI mapSetRstPalette(HMAP hMap, const COLORREF* colors, LONG coun
   if (!unit->Colors.InitBaseColors(colors, count)) return 0;
   doc->SetupPalette();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRestoreRstPalette(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapRestoreRstPalette(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   if (!doc || !doc->RestoreRstPalette(n)) return 0;
   doc->SetupPalette();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstColorCount(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstColorCount(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit) return 0;
@@ -268,77 +275,77 @@ MAPAPI LONG WINAPI mapGetRstColorCount(HMAP hMap, LONG n) {
   if (bits == 32) return 16777216;
   if (bits <= 8) return 0;
   return LONG(1u << (bits % 32));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBright(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBright(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->GetRstBright(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstContrast(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstContrast(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->GetRstContrast(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstGamma(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstGamma(HMAP hMap, LONG n) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   return unit ? unit->Colors.GetNonlinearBright() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstBright(HMAP hMap, LONG bright, LONG n) {
+MAPAPI LONG WINAPI mapSetRstBright(HMAP hMap, LONG bright, LONG n) MC_DOOR {
   TMapAccess* doc = nullptr;
   if (!UnitOf(hMap, n, &doc)) return 0;
   doc->SetRstBright(n, bright);
   doc->SetupPalette();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstContrast(HMAP hMap, LONG contrast, LONG n) {
+MAPAPI LONG WINAPI mapSetRstContrast(HMAP hMap, LONG contrast, LONG n) MC_DOOR {
   TMapAccess* doc = nullptr;
   if (!UnitOf(hMap, n, &doc)) return 0;
   doc->SetRstContrast(n, contrast);
   doc->SetupPalette();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstGamma(HMAP hMap, LONG gamma, LONG n) {
+MAPAPI LONG WINAPI mapSetRstGamma(HMAP hMap, LONG gamma, LONG n) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit) return 0;
   unit->Colors.SetNonlinearBright(gamma);
   doc->SetupPalette();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckInversionRst(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapCheckInversionRst(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->CheckInversionRst(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapInvertRst(HMAP hMap, LONG n, LONG value) {
+MAPAPI LONG WINAPI mapInvertRst(HMAP hMap, LONG n, LONG value) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   if (!doc || !doc->InvertRst(n, value)) return 0;
   doc->SetupPalette();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckVisibilityColor(HMAP hMap, LONG n, LONG index) {
+MAPAPI LONG WINAPI mapCheckVisibilityColor(HMAP hMap, LONG n, LONG index) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->CheckVisibilityColor(n, index) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetVisibilityColor(HMAP hMap, LONG n, LONG index, LONG on) {
+MAPAPI LONG WINAPI mapSetVisibilityColor(HMAP hMap, LONG n, LONG index, LONG on) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->SetVisibilityColor(n, index, on) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetVisibilityColorInRstFile(HMAP hMap, LONG n, LONG index, LONG on) {
+MAPAPI LONG WINAPI mapSetVisibilityColorInRstFile(HMAP hMap, LONG n, LONG index, LONG on) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   return doc ? doc->SetVisibilityColorInRstFile(n, index, on) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapGetRstPlanePointColor(HMAP hMap, LONG n, COLORREF* color, double x,
-                                            double y) {
+                                            double y) MC_DOOR {
   if (!color) return 0;
   *color = 0;
   TMapAccess* doc = nullptr;
@@ -356,20 +363,20 @@ MAPAPI LONG WINAPI mapGetRstPlanePointColor(HMAP hMap, LONG n, COLORREF* color, 
   if (count < 2 || count > 256 || value < 0 || value >= count) return 0;
   *color = unit->Colors.Colors()[value];
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Geometry and location
 
-MAPAPI LONG WINAPI mapGetRstFrameMeters(HMAP hMap, DFRAME* frame, LONG n) {
+MAPAPI LONG WINAPI mapGetRstFrameMeters(HMAP hMap, DFRAME* frame, LONG n) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   const DFRAME* meters = doc ? doc->GetRstFrameMeters(n) : nullptr;
   if (!meters || !frame) return 0;
   *frame = *meters;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetActualRstFrame(HMAP hMap, DFRAME* frame, LONG n) {
+MAPAPI LONG WINAPI mapGetActualRstFrame(HMAP hMap, DFRAME* frame, LONG n) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   if (!unit || !frame || unit->View == 0) return 0;
   const double size = unit->ElementSize;
@@ -380,17 +387,17 @@ MAPAPI LONG WINAPI mapGetActualRstFrame(HMAP hMap, DFRAME* frame, LONG n) {
   const auto place = [unit](double c, double r) { return BorderPointMeters(unit, c, r); };
   if (!BorderBox(unit, unit->File->Border, place, frame)) *frame = unit->Frame;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstLocation(HMAP hMap, LONG n, DOUBLEPOINT* point) {
+MAPAPI LONG WINAPI mapGetRstLocation(HMAP hMap, LONG n, DOUBLEPOINT* point) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   if (!unit || !point) return 0;
   point->X = unit->Frame.X1;
   point->Y = unit->Frame.Y1;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstLocation(HMAP hMap, LONG n, const DOUBLEPOINT* point) {
+MAPAPI LONG WINAPI mapSetRstLocation(HMAP hMap, LONG n, const DOUBLEPOINT* point) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit || !point || !std::isfinite(point->X) || !std::isfinite(point->Y)) return 0;
@@ -400,14 +407,14 @@ MAPAPI LONG WINAPI mapSetRstLocation(HMAP hMap, LONG n, const DOUBLEPOINT* point
   r->Save();
   doc->InitRstChainUnit(unit, 1);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckExistenceRstLocation(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapCheckExistenceRstLocation(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.LocationSet : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstScale(HMAP hMap, LONG n, double scale) {
+MAPAPI LONG WINAPI mapSetRstScale(HMAP hMap, LONG n, double scale) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit || !(scale > 0) || !std::isfinite(scale)) return 0;
@@ -416,9 +423,9 @@ MAPAPI LONG WINAPI mapSetRstScale(HMAP hMap, LONG n, double scale) {
   unit->Raster()->Save();
   doc->InitRstChainUnit(unit, 1);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetRstPrecision(HMAP hMap, LONG n, double precision) {
+MAPAPI LONG WINAPI mapSetRstPrecision(HMAP hMap, LONG n, double precision) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit || !(precision >= 1.0) || !std::isfinite(precision)) return 0;
@@ -426,57 +433,57 @@ MAPAPI LONG WINAPI mapSetRstPrecision(HMAP hMap, LONG n, double precision) {
   unit->Raster()->Save();
   doc->InitRstChainUnit(unit, 1);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstScale(HMAP hMap, LONG n, double* scale) {
+MAPAPI LONG WINAPI mapGetRstScale(HMAP hMap, LONG n, double* scale) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   if (!unit || !scale) return 0;
   *scale = unit->Scale;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstPrecision(HMAP hMap, LONG n, double* precision) {
+MAPAPI LONG WINAPI mapGetRstPrecision(HMAP hMap, LONG n, double* precision) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   if (!unit || !precision) return 0;
   *precision = unit->Precision;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstMeterInElement(HMAP hMap, LONG n, double* metres) {
+MAPAPI LONG WINAPI mapGetRstMeterInElement(HMAP hMap, LONG n, double* metres) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   if (!unit || !metres) return 0;
   *metres = unit->ElementSize;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetSizeRstElemInPix(HMAP hMap, LONG n, double* size) {
+MAPAPI LONG WINAPI mapGetSizeRstElemInPix(HMAP hMap, LONG n, double* size) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   if (!unit || !size || !(unit->ElementSize > 0) || doc->BaseScale <= 0) return 0;
   *size = doc->PixelsPerMeterV * doc->DrawScale / (doc->BaseScale / unit->ElementSize);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapRstElementToPixel(HMAP hMap, LONG n, double value, double* pixels) {
+MAPAPI LONG WINAPI mapRstElementToPixel(HMAP hMap, LONG n, double value, double* pixels) MC_DOOR {
   if (!pixels) return 0;
   TMapAccess* doc = ElementScale(hMap, n);
   if (!doc) return 0;
   *pixels = value * doc->Elem.PixelsPerUnitV;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPixelToRstElement(HMAP hMap, LONG n, double value, double* elements) {
+MAPAPI LONG WINAPI mapPixelToRstElement(HMAP hMap, LONG n, double value, double* elements) MC_DOOR {
   if (!elements) return 0;
   TMapAccess* doc = ElementScale(hMap, n);
   if (!doc) return 0;
   *elements = value * doc->Elem.UnitsPerPixelV;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Border
 
-MAPAPI LONG WINAPI mapSetRstBorder(HMAP hMap, LONG n, HOBJ object) {
+MAPAPI LONG WINAPI mapSetRstBorder(HMAP hMap, LONG n, HOBJ object) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   TObjectInfo* info = TObjectInfo::FromOpenHandle(object);
@@ -488,9 +495,9 @@ MAPAPI LONG WINAPI mapSetRstBorder(HMAP hMap, LONG n, HOBJ object) {
     result = doc->SetRstBorderPlane(n, &plane);
   plane.Free();
   return result;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBorder(HMAP hMap, LONG n, HOBJ object) {
+MAPAPI LONG WINAPI mapGetRstBorder(HMAP hMap, LONG n, HOBJ object) MC_DOOR {
   TMapAccess* doc = nullptr;
   RMFCHAIN* unit = UnitOf(hMap, n, &doc);
   TObjectInfo* info = TObjectInfo::FromOpenHandle(object);
@@ -508,207 +515,209 @@ MAPAPI LONG WINAPI mapGetRstBorder(HMAP hMap, LONG n, HOBJ object) {
     if (ok && !info->AppendPointPlane(x, y, contour)) ok = false;
   });
   return ok ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapDeleteRstBorder(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapDeleteRstBorder(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   if (!r) return 0;
   r->DeleteBorder();
   r->Save();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckExistenceRstBorder(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapCheckExistenceRstBorder(HMAP hMap, LONG n) MC_DOOR {
   TMapAccess* doc = nullptr;
   return UnitOf(hMap, n, &doc) && doc->GetRstBorderPlane(n) ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapGetImmediatePointOfRstBorder(HMAP hMap, LONG n, const DOUBLEPOINT* point,
-                                                   DOUBLEPOINT* nearest) {
+                                                   DOUBLEPOINT* nearest) MC_DOOR {
   RMFCHAIN* unit = UnitOf(hMap, n);
   if (!unit || !point || !nearest) return 0;
   const auto place = [unit](double c, double r) { return BorderPointMeters(unit, c, r); };
   return NearestBorderPoint(unit, unit->File->Border, place, *point, nearest) ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Elements and blocks
 
-MAPAPI LONG WINAPI mapGetRstPoint(HMAP hMap, LONG n, LONG* value, LONG row, LONG column) {
+MAPAPI LONG WINAPI mapGetRstPoint(HMAP hMap, LONG n, LONG* value, LONG row, LONG column) MC_DOOR {
   const RMFCHAIN* unit = RasterUnit(DocumentHere(hMap), n);
   TRst* r = unit ? unit->Raster() : nullptr;
   if (!r || !value) return 0;
   return r->GetPoint(*value, row, column) ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPutRstPoint(HMAP hMap, LONG n, LONG value, LONG row, LONG column) {
+MAPAPI LONG WINAPI mapPutRstPoint(HMAP hMap, LONG n, LONG value, LONG row, LONG column) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && r->IsWritable() ? r->PutPoint(value, row, column) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstPlanePoint(HMAP hMap, LONG n, LONG* value, double x, double y) {
+MAPAPI LONG WINAPI mapGetRstPlanePoint(HMAP hMap, LONG n, LONG* value, double x, double y) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   if (!r || !value) return 0;
   LONG v = 0;
   const int result = r->GetPlanePoint(v, x, y);
   *value = v;
   return result ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapGetRstPlanePointTriangle(HMAP hMap, LONG n, LONG* value, double x,
-                                               double y) {
+                                               double y) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   if (!r || !value) return 0;
   double h = 0;
   if (!r->GetPlanePointTriangle(h, x, y)) return 0;
   *value = h < 0 ? 0 : RmfTruncate(h);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPutRstPlanePoint(HMAP hMap, LONG n, LONG value, double x, double y) {
+MAPAPI LONG WINAPI mapPutRstPlanePoint(HMAP hMap, LONG n, LONG value, double x, double y) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && r->IsWritable() ? r->PutPlanePoint(value, x, y) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstWidth(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstWidth(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.Width : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstHeight(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstHeight(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.Height : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstLength(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstLength(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? LONG(r->Head.Length) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstElementSize(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstElementSize(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.BitsPerElement : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBlockCount(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBlockCount(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->BlockCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBlockRow(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBlockRow(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.BlockRows : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBlockColumn(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBlockColumn(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.BlockColumns : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBlockSize(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBlockSize(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? LONG(r->FullBlockSize()) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBlockWidth(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBlockWidth(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.BlockWidth : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstBlockHeight(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapGetRstBlockHeight(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.BlockHeight : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstCurrentBlockSize(HMAP hMap, LONG n, LONG row, LONG column) {
+MAPAPI LONG WINAPI mapGetRstCurrentBlockSize(HMAP hMap, LONG n, LONG row, LONG column) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && BlockNumber(r, row, column) >= 0 ? r->BlockRawLength(row, column) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstCurrentBlockWidth(HMAP hMap, LONG n, LONG column) {
+MAPAPI LONG WINAPI mapGetRstCurrentBlockWidth(HMAP hMap, LONG n, LONG column) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && BlockNumber(r, 0, column) >= 0 ? r->BlockWidth(column) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetRstCurrentBlockHeight(HMAP hMap, LONG n, LONG row) {
+MAPAPI LONG WINAPI mapGetRstCurrentBlockHeight(HMAP hMap, LONG n, LONG row) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && BlockNumber(r, row, 0) >= 0 ? r->BlockHeight(row) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI char* WINAPI mapGetRstBlock(HMAP hMap, LONG n, LONG row, LONG column) {
+MAPAPI char* WINAPI mapGetRstBlock(HMAP hMap, LONG n, LONG row, LONG column) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? reinterpret_cast<char*>(r->GetBlockAddress(row, column)) : nullptr;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI char* WINAPI mapGetRstBlockAndCreate(HMAP hMap, LONG n, LONG row, LONG column) {
+MAPAPI char* WINAPI mapGetRstBlockAndCreate(HMAP hMap, LONG n, LONG row, LONG column) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? reinterpret_cast<char*>(r->GetBlockAddressAndCreate(row, column)) : nullptr;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSetBlockCacheSize(LONG megabytes) {
+MAPAPI LONG WINAPI mapSetBlockCacheSize(LONG megabytes) MC_DOOR {
   const int64_t before = TRmf::CacheLimit(megabytes < 0 ? -1 : int64_t(megabytes) << 20);
   return LONG(std::min<int64_t>(before >> 20, 0x7FFFFFFF));
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapWriteRstBlock(HMAP hMap, LONG n, LONG row, LONG column, const char* data,
-                                    LONG size) {
+                                    LONG size) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && data && size > 0 ? r->WriteBlock(row, column, data, size) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapPutRstBlockByMask(HMAP hMap, LONG n, LONG row, LONG column, LONG value,
-                                        const char* mask, LONG size, LONG width, LONG height) {
+                                        const char* mask, LONG size, LONG width,
+                                        LONG height) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->PutBlockByMask(row, column, mask, size, width, height, value) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapPutRstFrame(HMAP hMap, LONG n, const char* bits, LONG left, LONG top,
-                                  LONG width, LONG height) {
+                                  LONG width, LONG height) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && bits ? r->PutFrame(bits, left, top, width, height, 1, 0) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapGetRstFrame(HMAP hMap, LONG n, char* bits, LONG left, LONG top, LONG width,
-                                  LONG height) {
+                                  LONG height) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && bits ? r->GetFrame(bits, left, top, width, height, 0) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapGetRstFrameTurn(HMAP hMap, LONG n, COLORREF* bits, LONG width, LONG height,
-                                      double row1, double column1, double row2, double column2) {
+                                      double row1, double column1, double row2,
+                                      double column2) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && bits ? r->GetFrameTurn(bits, width, height, row1, column1, row2, column2) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSaveRst(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapSaveRst(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Save(1) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckRstEdit(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapCheckRstEdit(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r && r->IsWritable() ? LONG(r->Access & GENERIC_WRITE) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckRstCompressNumber(HMAP hMap, LONG n) {
+MAPAPI LONG WINAPI mapCheckRstCompressNumber(HMAP hMap, LONG n) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   return r ? r->Head.Compression : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckRstBlockExistence(HMAP hMap, LONG n, LONG index) {
+MAPAPI LONG WINAPI mapCheckRstBlockExistence(HMAP hMap, LONG n, LONG index) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   if (!r || index < 0 || index >= r->BlockCount()) return 0;
   return r->BlockPosition(index) && r->BlockLength(index) ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCheckRstBlockVisible(HMAP hMap, LONG n, LONG index) {
+MAPAPI LONG WINAPI mapCheckRstBlockVisible(HMAP hMap, LONG n, LONG index) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   if (!r || index < 0 || index >= r->BlockCount()) return 0;
   return r->BlockFlag(index);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapBuildRstBlockMask(HMAP hMap, LONG n, char* mask, LONG size, LONG row,
-                                        LONG column) {
+                                        LONG column) MC_DOOR {
   TRst* r = RasterOf(hMap, n);
   if (!r || !mask || size <= 0) return 0;
   const int number = BlockNumber(r, row, column);
@@ -739,4 +748,4 @@ MAPAPI LONG WINAPI mapBuildRstBlockMask(HMAP hMap, LONG n, char* mask, LONG size
     default:
       return 0;
   }
-}
+} MC_DOOR_FAILS(0)

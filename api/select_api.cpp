@@ -2,6 +2,7 @@
 // record, forwarded to the select context.
 #include "api/select_api.h"
 
+#include "common/door.h"
 #include "document/mapaccess.h"
 #include "selection/mapselect.h"
 #include "selection/selectcontexts.h"
@@ -78,38 +79,40 @@ bool HasMeasure(const TMapSelect* select, LONG n) {
 // ---------------------------------------------------------------------------
 // Contexts
 
-MAPAPI HSELECT WINAPI mapCreateMapSelectContext(HMAP hMap) {
+MAPAPI HSELECT WINAPI mapCreateMapSelectContext(HMAP hMap) MC_DOOR {
   TMapAccess* doc = DocumentOf(hMap);
   TMap* map = doc != nullptr ? doc->GetMap(0) : nullptr;
   return map != nullptr ? HandleOf(slCreateSelect(&map->SelectList)) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HSELECT WINAPI mapCreateSelectContext() { return HandleOf(NewHostSelect(nullptr)); }
+MAPAPI HSELECT WINAPI mapCreateSelectContext() MC_DOOR {
+  return HandleOf(NewHostSelect(nullptr));
+} MC_DOOR_FAILS(0)
 
-MAPAPI HSELECT WINAPI mapCreateCopySelectContext(HSELECT source) {
+MAPAPI HSELECT WINAPI mapCreateCopySelectContext(HSELECT source) MC_DOOR {
   TMapSelect* from = Select(source);
   if (from == nullptr || from->Map == nullptr) return 0;
   TMapSelect* select = slCreateSelect(&from->Map->SelectList);
   if (select != nullptr) select->SetSelect(from);
   return HandleOf(select);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapCopySelectContext(HSELECT target, HSELECT source) {
+MAPAPI LONG WINAPI mapCopySelectContext(HSELECT target, HSELECT source) MC_DOOR {
   TMapSelect* to = Select(target);
   TMapSelect* from = Select(source);
   if (to == nullptr || from == nullptr) return 0;
   to->SetSelect(from);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapClearSelectContext(HSELECT select) {
+MAPAPI LONG WINAPI mapClearSelectContext(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr) return 0;
   context->SelectAll();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapDeleteSelectContext(HSELECT select) {
+MAPAPI void WINAPI mapDeleteSelectContext(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr) return;
   // A context that took another map by a copy has left its list.
@@ -117,40 +120,40 @@ MAPAPI void WINAPI mapDeleteSelectContext(HSELECT select) {
     slDeleteSelect(context->Listed, context);
   else
     FreeHostSelect(context);
-}
+} MC_DOOR_FAILS()
 
 // ---------------------------------------------------------------------------
 // Sets
 
-MAPAPI void WINAPI mapSelectLayer(HSELECT select, LONG layer, LONG flag) {
+MAPAPI void WINAPI mapSelectLayer(HSELECT select, LONG layer, LONG flag) MC_DOOR {
   SelectIn(kLayers, select, layer, flag);
-}
-MAPAPI void WINAPI mapSelectList(HSELECT select, LONG sheet, LONG flag) {
+} MC_DOOR_FAILS()
+MAPAPI void WINAPI mapSelectList(HSELECT select, LONG sheet, LONG flag) MC_DOOR {
   SelectIn(kSheets, select, sheet, flag);
-}
-MAPAPI void WINAPI mapSelectObject(HSELECT select, LONG kind, LONG flag) {
+} MC_DOOR_FAILS()
+MAPAPI void WINAPI mapSelectObject(HSELECT select, LONG kind, LONG flag) MC_DOOR {
   SelectIn(kKinds, select, kind, flag);
-}
-MAPAPI void WINAPI mapSelectLocal(HSELECT select, LONG local, LONG flag) {
+} MC_DOOR_FAILS()
+MAPAPI void WINAPI mapSelectLocal(HSELECT select, LONG local, LONG flag) MC_DOOR {
   SelectIn(kLocals, select, local, flag);
-}
-MAPAPI LONG WINAPI mapCheckLayer(HSELECT select, LONG layer) {
+} MC_DOOR_FAILS()
+MAPAPI LONG WINAPI mapCheckLayer(HSELECT select, LONG layer) MC_DOOR {
   return CheckIn(kLayers, select, layer);
-}
-MAPAPI LONG WINAPI mapCheckList(HSELECT select, LONG sheet) {
+} MC_DOOR_FAILS(0)
+MAPAPI LONG WINAPI mapCheckList(HSELECT select, LONG sheet) MC_DOOR {
   return CheckIn(kSheets, select, sheet);
-}
-MAPAPI LONG WINAPI mapCheckObject(HSELECT select, LONG kind) {
+} MC_DOOR_FAILS(0)
+MAPAPI LONG WINAPI mapCheckObject(HSELECT select, LONG kind) MC_DOOR {
   return CheckIn(kKinds, select, kind);
-}
-MAPAPI LONG WINAPI mapCheckLocal(HSELECT select, LONG local) {
+} MC_DOOR_FAILS(0)
+MAPAPI LONG WINAPI mapCheckLocal(HSELECT select, LONG local) MC_DOOR {
   return CheckIn(kLocals, select, local);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Keys
 
-MAPAPI void WINAPI mapSelectKey(HSELECT select, LONG minimum, LONG maximum) {
+MAPAPI void WINAPI mapSelectKey(HSELECT select, LONG minimum, LONG maximum) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr) return;
   if ((DWORD(minimum) & DWORD(maximum)) != 0xFFFFFFFFu) {
@@ -162,90 +165,91 @@ MAPAPI void WINAPI mapSelectKey(HSELECT select, LONG minimum, LONG maximum) {
     context->SetKeyMinimum(0);
     context->SetKeyMaximum(0x7FFFFFFFu);
   }
-}
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapCheckKey(HSELECT select, LONG key) {
+MAPAPI LONG WINAPI mapCheckKey(HSELECT select, LONG key) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr) return 0;
   if (context->KeySwitch == 0) return 1;
   return key == -1 ? 0 : context->CheckKey(DWORD(key));
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetMinKey(HSELECT select) {
+MAPAPI LONG WINAPI mapGetMinKey(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? LONG(context->GetKeyMinimum()) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetMaxKey(HSELECT select) {
+MAPAPI LONG WINAPI mapGetMaxKey(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? LONG(context->GetKeyMaximum()) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Semantic conditions
 
 MAPAPI LONG WINAPI mapSelectSemanticAppend(HSELECT select, LONG condition, LONG code,
-                                           const char* value) {
+                                           const char* value) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticAppend(condition, code, value) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI void WINAPI mapSelectSemanticClear(HSELECT select) {
+MAPAPI void WINAPI mapSelectSemanticClear(HSELECT select) MC_DOOR {
   if (TMapSelect* context = Select(select)) context->SemanticClear();
-}
+} MC_DOOR_FAILS()
 
-MAPAPI LONG WINAPI mapSelectSemanticCount(HSELECT select) {
+MAPAPI LONG WINAPI mapSelectSemanticCount(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectSemanticCondition(HSELECT select, LONG n) {
+MAPAPI LONG WINAPI mapSelectSemanticCondition(HSELECT select, LONG n) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticCondition(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectSemanticCode(HSELECT select, LONG n) {
+MAPAPI LONG WINAPI mapSelectSemanticCode(HSELECT select, LONG n) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticCode(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectSemanticLink(HSELECT select, LONG link) {
+MAPAPI LONG WINAPI mapSelectSemanticLink(HSELECT select, LONG link) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticLink(link) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetSelectSemanticLink(HSELECT select) {
+MAPAPI LONG WINAPI mapGetSelectSemanticLink(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticLink() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI char* WINAPI mapSelectSemanticValue(HSELECT select, LONG n, char* buffer, LONG size) {
+MAPAPI char* WINAPI mapSelectSemanticValue(HSELECT select, LONG n, char* buffer,
+                                           LONG size) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticValue(n, buffer, size) : nullptr;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectSemanticDelete(HSELECT select, LONG n) {
+MAPAPI LONG WINAPI mapSelectSemanticDelete(HSELECT select, LONG n) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->SemanticDelete(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Measurement conditions
 
-MAPAPI LONG WINAPI mapSelectMeasureCount(HSELECT select) {
+MAPAPI LONG WINAPI mapSelectMeasureCount(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->MeasureCount() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI HSELECT WINAPI mapSelectMeasureClear(HSELECT select) {
+MAPAPI HSELECT WINAPI mapSelectMeasureClear(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr) return 0;
   context->MeasureClear();
   return select;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapSelectMeasureAppend(HSELECT select, LONG kind, LONG comparison, double value,
-                                          LONG second, double secondValue) {
+                                          LONG second, double secondValue) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr || context->Map == nullptr) return 0;
   if (kind != MEASURE_LENGTH && kind != MEASURE_AREA && kind != MEASURE_PERIMETER &&
@@ -267,61 +271,63 @@ MAPAPI LONG WINAPI mapSelectMeasureAppend(HSELECT select, LONG kind, LONG compar
   condition.FirstValue /= unit;
   condition.SecondValue /= unit;
   return context->MeasureAdd(&condition) != 0 ? 1 : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapIsSelectMeasureRange(HSELECT select, LONG n) {
+MAPAPI LONG WINAPI mapIsSelectMeasureRange(HSELECT select, LONG n) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->MeasureRange(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectMeasureLink(HSELECT select, LONG link) {
+MAPAPI LONG WINAPI mapSelectMeasureLink(HSELECT select, LONG link) MC_DOOR {
   TMapSelect* context = Select(select);
   if (context == nullptr) return 0;
   return link == LINK_ANY || link == LINK_ALL ? context->MeasureLink(link) : link;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetSelectMeasureLink(HSELECT select) {
+MAPAPI LONG WINAPI mapGetSelectMeasureLink(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? LONG(context->Measures.Flags) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectMeasureCode(HSELECT select, LONG n) {
+MAPAPI LONG WINAPI mapSelectMeasureCode(HSELECT select, LONG n) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->MeasureKind(n) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectMeasureValue(HSELECT select, LONG n, double* first, double* second) {
+MAPAPI LONG WINAPI mapSelectMeasureValue(HSELECT select, LONG n, double* first,
+                                         double* second) MC_DOOR {
   TMapSelect* context = Select(select);
   if (!HasMeasure(context, n) || first == nullptr) return 0;
   *first = context->MeasureValue(n, 1);
   if (context->MeasureRange(n) != 2 || second == nullptr) return 1;
   *second = context->MeasureValue(n, 2);
   return 2;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapSelectMeasureCondition(HSELECT select, LONG n, LONG* first, LONG* second) {
+MAPAPI LONG WINAPI mapSelectMeasureCondition(HSELECT select, LONG n, LONG* first,
+                                             LONG* second) MC_DOOR {
   TMapSelect* context = Select(select);
   if (!HasMeasure(context, n) || first == nullptr) return 0;
   *first = context->MeasureCondition(n, 1);
   if (context->MeasureRange(n) != 2 || second == nullptr) return 1;
   *second = context->MeasureCondition(n, 2);
   return 2;
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // The select record
 
-MAPAPI LONG WINAPI mapGetSelectRecordSize(HSELECT select) {
+MAPAPI LONG WINAPI mapGetSelectRecordSize(HSELECT select) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->GetSelectRecordSize() : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapGetSelectRecord(HSELECT select, char* buffer, LONG length) {
+MAPAPI LONG WINAPI mapGetSelectRecord(HSELECT select, char* buffer, LONG length) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->GetSelectRecord(buffer, length) : 0;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPutSelectRecord(HSELECT select, const char* buffer, LONG length) {
+MAPAPI LONG WINAPI mapPutSelectRecord(HSELECT select, const char* buffer, LONG length) MC_DOOR {
   TMapSelect* context = Select(select);
   return context != nullptr ? context->PutSelectRecord(buffer, length) : 0;
-}
+} MC_DOOR_FAILS(0)

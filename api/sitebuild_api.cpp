@@ -15,6 +15,7 @@
 #include "api/objmetric_api.h"
 #include "api/objsem_api.h"
 #include "api/site_api.h"
+#include "common/door.h"
 #include "objects/objectinfo.h"
 #include "platform/file.h"
 #include "platform/numeric.h"
@@ -304,13 +305,13 @@ void GeoText(const TemplateRun& t, const char* line) {
 }  // namespace
 
 MAPAPI LONG WINAPI mapAddMarginalRepresentationSite(HMAP hMap, HSITE hSite, const char* name,
-                                                    DFRAME* frame) {
+                                                    DFRAME* frame) MC_DOOR {
   return mapAddMarginalRepresentationSiteEx(hMap, hSite, name, frame, 0.0, nullptr);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapAddMarginalRepresentationSiteEx(HMAP hMap, HSITE hSite, const char* name,
                                                       DFRAME* frame, double angle,
-                                                      DOUBLEPOINT* centre) {
+                                                      DOUBLEPOINT* centre) MC_DOOR {
   if (mapGetMap(hMap, hSite) == 0 || hSite == 0 || name == nullptr || frame == nullptr) return 0;
   TemplateFile file(name);
   char line[kLineSize];
@@ -333,20 +334,21 @@ MAPAPI LONG WINAPI mapAddMarginalRepresentationSiteEx(HMAP hMap, HSITE hSite, co
       Direction(t, line);
   }
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapCreateLineSite(HMAP hMap, HSITE hSite, LONG code, double x1, double y1,
-                                     double x2, double y2, double angle, DOUBLEPOINT* centre) {
+                                     double x2, double y2, double angle,
+                                     DOUBLEPOINT* centre) MC_DOOR {
   WorkObject w(hMap, hSite);
   if (!w || !w.Begin(code, LOCAL_LINE)) return 0;
   w.Add(x1, y1);
   w.Add(x2, y2);
   return TurnAndCommit(w.get(), angle, centre);
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapCreateFrameFillSite(HMAP hMap, HSITE hSite, LONG inner, LONG fill, LONG outer,
                                           double width, DFRAME* frame, double angle,
-                                          DOUBLEPOINT* centre) {
+                                          DOUBLEPOINT* centre) MC_DOOR {
   if (frame == nullptr) return 0;
   WorkObject w(hMap, hSite);
   if (!w) return 0;
@@ -371,11 +373,11 @@ MAPAPI LONG WINAPI mapCreateFrameFillSite(HMAP hMap, HSITE hSite, LONG inner, LO
     if (!TurnAndCommit(w.get(), angle, centre)) return 0;
   }
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 MAPAPI LONG WINAPI mapCreateTitleSite(HMAP hMap, HSITE hSite, LONG code, const char* text,
                                       double x1, double y1, double x2, double y2, LONG align,
-                                      LONG vertical, double angle, DOUBLEPOINT* centre) {
+                                      LONG vertical, double angle, DOUBLEPOINT* centre) MC_DOOR {
   if (text == nullptr) return 0;
   WorkObject w(hMap, hSite);
   if (!w || !w.Begin(code, LOCAL_TITLE)) return 0;
@@ -405,22 +407,22 @@ MAPAPI LONG WINAPI mapCreateTitleSite(HMAP hMap, HSITE hSite, LONG code, const c
   mapPutTextHorizontalAlign(w.get(), horizontal, 0);
   if (vertical != 0) mapPutTextVerticalAlign(w.get(), 0, 0);
   return TurnAndCommit(w.get(), angle, centre);
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPreSscanf(char* text, LONG length, char character) {
+MAPAPI LONG WINAPI mapPreSscanf(char* text, LONG length, char character) MC_DOOR {
   if (text == nullptr || length < 1) return 0;
   const char guard = character != 0 ? character : '^';
   const size_t n = strnlen(text, size_t(length));
   for (size_t i = 0; i < n; ++i)
     if (BYTE(text[i]) == 255) text[i] = guard;
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
-MAPAPI LONG WINAPI mapPostSscanf(char* text, LONG length, char character) {
+MAPAPI LONG WINAPI mapPostSscanf(char* text, LONG length, char character) MC_DOOR {
   if (text == nullptr || length < 1) return 0;
   const char guard = character != 0 ? character : '^';
   const size_t n = strnlen(text, size_t(length));
   for (size_t i = 0; i < n; ++i)
     if (text[i] == guard) text[i] = char(255);
   return 1;
-}
+} MC_DOOR_FAILS(0)

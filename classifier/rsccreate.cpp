@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "classifier/maprsc.h"
+#include "common/door.h"
 #include "common/heldfiles.h"
 #include "common/maperr.h"
 #include "platform/clock.h"
@@ -192,6 +193,6 @@ int rscCreateRsc(TRSCDATA* d, const char* path, RSCCREATE* create, int mode, PAL
   return 1;
 }
 
-int TMapRsc::CreateRsc(const char* name, RSCCREATE* create, PALETTE256* palette, int mode) {
+int TMapRsc::CreateRsc(const char* name, RSCCREATE* create, PALETTE256* palette, int mode) MC_DOOR {
   return rscCreateRsc(this, name, create, mode, palette);
-}
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)

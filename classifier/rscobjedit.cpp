@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "classifier/maprsc.h"
+#include "common/door.h"
 #include "common/maperr.h"
 #include "platform/memory.h"
 
@@ -141,7 +142,7 @@ int TMapRsc::SetObjExtloc(int n, int value) {
   return value & 0xFF;
 }
 
-int TMapRsc::AppendObject(RSCOBJ* desc, int check) {
+int TMapRsc::AppendObject(RSCOBJ* desc, int check) MC_DOOR {
   if (!IsActive()) {
     ErrorCode = MAPERR_DATA;
     return 0;
@@ -201,7 +202,7 @@ int TMapRsc::AppendObject(RSCOBJ* desc, int check) {
   Head.Tables[RSC_OBJ].Length += RSC_OBJ_MINSIZE;
   ErrorCode = 0;
   return n;
-}
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)
 
 int TMapRsc::CreateDefaultView(int n) {
   if (!IsActive()) {
@@ -366,7 +367,7 @@ const char* TMapRsc::SetObjKey(int n, const char* key) {
   return ObjIndex[n].Obj->Key;
 }
 
-int TMapRsc::UpdateObject(int n, const RSCOBJECT* desc) {
+int TMapRsc::UpdateObject(int n, const RSCOBJECT* desc) MC_DOOR {
   if (!Loaded(this)) return 0;
   ErrorCode = 0;
   // A local type outside 0..5 is refused before anything changes.
@@ -405,7 +406,7 @@ int TMapRsc::UpdateObject(int n, const RSCOBJECT* desc) {
   Modify++;
   ErrorCode = 0;
   return n;
-}
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)
 
 int TMapRsc::CopyObject(int n) {
   if (!Loaded(this)) return 0;

@@ -11,6 +11,7 @@
 
 #include "classifier/maprsc.h"
 #include "classifier/rscinternal.h"
+#include "common/door.h"
 #include "common/filename.h"
 #include "common/language.h"
 #include "common/maperr.h"
@@ -522,7 +523,9 @@ int rscCloseRsc(TRSCDATA* d) {
     TMapRsc* rsc = TMapRsc::Of(d);
     rsc->FreeFontTable();
     rsc->BreakUserObjectRefer();
-    if (d->Modify && (d->Access & RSC_ACCESS_WRITEBIT)) rscSaveRsc(d, 0);
+    // Through the door of Save: a close (a destructor's) whose save fails
+    // for want of memory goes on closing, the file as it was.
+    if (d->Modify && (d->Access & RSC_ACCESS_WRITEBIT)) rsc->Save(0);
     plat::FreePages(d->ObjIndex);
     d->ObjIndex = nullptr;
     d->ObjIndexSize = 0;
@@ -573,8 +576,12 @@ int rscRevert(TRSCDATA* d) {
 // The life cycle of the classifier object: forwarders into the core.
 TMapRsc::TMapRsc() { rscInitRsc(this); }
 TMapRsc::~TMapRsc() { rscFreeRsc(this); }
-int TMapRsc::OpenRsc(const char* name, int mode) { return rscOpenRsc(this, name, mode); }
-int TMapRsc::OpenRsc() { return rscBuildIndex(this); }
+int TMapRsc::OpenRsc(const char* name, int mode) MC_DOOR {
+  return rscOpenRsc(this, name, mode);
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)
+int TMapRsc::OpenRsc() MC_DOOR {
+  return rscBuildIndex(this);
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)
 int TMapRsc::CloseRsc() { return rscCloseRsc(this); }
 int TMapRsc::Revert() { return rscRevert(this); }
 int TMapRsc::OpenTRscBase(const char* name) { return rscReadRscFile(this, name); }

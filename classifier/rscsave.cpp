@@ -2,6 +2,7 @@
 #include "classifier/maprsc.h"
 #include "classifier/rscdata.h"
 #include "classifier/rscwrite.h"
+#include "common/door.h"
 #include "common/maperr.h"
 
 int rscSaveRsc(TRSCDATA* d, int force) {
@@ -17,4 +18,6 @@ int rscSaveRsc(TRSCDATA* d, int force) {
   return 1;
 }
 
-int TMapRsc::Save(int force) { return rscSaveRsc(this, force); }
+int TMapRsc::Save(int force) MC_DOOR {
+  return rscSaveRsc(this, force);
+} MC_DOOR_FAILS_KEEP(Error(doorCode), 0)

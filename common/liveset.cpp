@@ -13,8 +13,12 @@ struct LiveSets {
 
 // Made once and never destroyed: objects freed by static destructors
 // still unregister safely.
+// In storage of its own, made without the heap: registering a handle
+// fails for want of memory only as its set's insert does (0, nothing
+// thrown), and a look-up never does.
 LiveSets& Sets() {
-  static LiveSets* sets = new LiveSets;
+  alignas(LiveSets) static unsigned char storage[sizeof(LiveSets)];
+  static LiveSets* sets = new (storage) LiveSets;
   return *sets;
 }
 

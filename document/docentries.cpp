@@ -3,6 +3,7 @@
 #include "document/docentries.h"
 
 #include "document/mapcreate.h"
+#include "document/newdocument.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ namespace {
 template <class Open>
 HMAP OpenDocument(Open open) {
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return 0;
   if (!open(doc)) {
     FreeDocument(doc);

@@ -9,6 +9,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "common/door.h"
 #include "common/filekind.h"
 #include "common/messages.h"
 #include "document/docfind.h"
@@ -60,7 +61,7 @@ TMapAccess::~TMapAccess() = default;
 // ---------------------------------------------------------------------------
 // Opening and closing
 
-int TMapAccess::OpenData(const char* name, int mode) {
+int TMapAccess::OpenData(const char* name, int mode) MC_DOOR {
   switch (CheckFileKind(name)) {
     case FILEKIND_RST:
     case FILEKIND_RSW:
@@ -84,14 +85,14 @@ int TMapAccess::OpenData(const char* name, int mode) {
       ShowErrorMessage(MAPERR_INPUT, name);
       return 0;
   }
-}
+} MC_DOOR_FAILS(0)
 
-int TMapAccess::OpenMap(const char* name, int mode) {
+int TMapAccess::OpenMap(const char* name, int mode) MC_DOOR {
   if (!TMapControl::OpenMap(name, mode)) return 0;
   if (TMap::IsActive()) SetupPalette();
   CopyName(DocumentName, sizeof(DocumentName), name);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 void TMapAccess::TakeName(const char* name) {
   if (name != nullptr) CopyName(DocumentName, sizeof(DocumentName), name);
@@ -163,13 +164,13 @@ const char* TMapAccess::SetMapIniName(const char* name) {
 // ---------------------------------------------------------------------------
 // Painting
 
-int TMapAccess::Paint(HDC dc, int erase, const RECT& rect) {
+int TMapAccess::Paint(HDC dc, int erase, const RECT& rect) MC_DOOR {
   POINT old{0, 0};
   const bool moved = dc != nullptr && plat::OffsetViewportOrgEx(dc, rect.left, rect.top, &old);
   const int result = TMapPaint::Paint(dc, erase, rect);
   if (moved) plat::SetViewportOrgEx(dc, old.x, old.y, nullptr);
   return result;
-}
+} MC_DOOR_FAILS(0)
 
 int TMapAccess::Paint95(HDC dc, int erase, const RECT& rect) {
   return TMapPaint::Paint(dc, erase, rect);
@@ -486,7 +487,13 @@ int TMapAccess::Geo42ToPlaneUTM(double& b, double& l, double& h) {
 TMapAccess* NewDocument() {
   void* block = plat::AllocPages(sizeof(TMapAccess));
   if (block == nullptr) return nullptr;
-  TMapAccess* doc = new (block) TMapAccess;
+  TMapAccess* doc = nullptr;
+  try {
+    doc = new (block) TMapAccess;
+  } catch (...) {
+    plat::FreePages(block);  // a document that could not be made
+    throw;
+  }
   Documents& d = LiveDocuments();
   std::lock_guard<std::mutex> guard(d.lock);
   try {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 
+#include "document/newdocument.h"
 #include "geodesy/translate.h"
 #include "platform/file.h"
 
@@ -48,6 +49,7 @@ TMapAccess* CreateMapDocument(const char* name, const char* rscname, const MAPRE
                               const LISTREGISTER* sheet) {
   if (map == nullptr || sheet == nullptr) return nullptr;
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return nullptr;
   TMapRegister reg;
   reg.SetValueType();
@@ -79,6 +81,7 @@ TMapAccess* CreateMapDocumentOld(const char* name, const char* rscname, const vo
 TMapAccess* CreatePlaneDocument(const char* name, const char* rscname, const CREATEPLANE* plane) {
   if (plane == nullptr || plane->Scale == 0) return nullptr;
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return nullptr;
   TMapRegister reg;
   reg.RegisterFromMapType(5);
@@ -101,6 +104,7 @@ TMapAccess* CreatePlaneDocument(const char* name, const char* rscname, const CRE
 TMapAccess* CreateSiteDocument(const char* name, const char* rscname, CREATESITE* site) {
   if (site == nullptr || name == nullptr) return nullptr;
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return nullptr;
   TMapRegister reg;
   reg.RegisterFromMapType(site->MapType);
@@ -126,6 +130,7 @@ TMapAccess* CreateSiteDocument(const char* name, const char* rscname, CREATESITE
 
 TMapAccess* CreateTempSiteDocument(const char* rscname) {
   TMapAccess* doc = NewDocument();
+  const TNewDocumentHold hold(doc);
   if (doc == nullptr) return nullptr;
   if (!doc->CreateTempMap(rscname)) {
     FreeDocument(doc);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/door.h"
 #include "common/messages.h"
 #include "drawing/dibpainters.h"
 #include "document/sitechain.h"
@@ -242,7 +243,7 @@ const BITMAPINFOHEADER* TMapPaint::GetDibInfo() const {
 // ---------------------------------------------------------------------------
 // Roads
 
-int TMapPaint::Paint(HDC dc, int erase, const RECT& rect) {
+int TMapPaint::Paint(HDC dc, int erase, const RECT& rect) MC_DOOR {
   if (VisualType < 3 && dc != nullptr && DeviceKind(dc) != DT_RASDISPLAY) {
     const int type = SetVisualType(6);
     const int result = PaintDevice(dc, erase, rect, nullptr, 0, nullptr);
@@ -251,7 +252,7 @@ int TMapPaint::Paint(HDC dc, int erase, const RECT& rect) {
   }
   if (VisualType < 3) return PaintDib(dc, erase, rect);
   return PaintDevice(dc, erase, rect, nullptr, 0, nullptr);
-}
+} MC_DOOR_FAILS(0)
 
 int TMapPaint::PaintDib(HDC dc, int erase, const RECT& rect, TObjectInfo* object) {
   if (GetPaintDc() == nullptr || PaintContext.PictureTop == nullptr ||

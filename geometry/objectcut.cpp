@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/door.h"
 #include "geometry/workhelpers.h"
 #include "objects/objectinfo.h"
 
@@ -250,7 +251,7 @@ TObjectCutSubject* TObjectCut::NestedWorker() {
 }
 
 int TObjectCut::LoadObjects(TObjectInfo* area, TObjectInfo* object, int mode, double precision,
-                            int holeUnion) {
+                            int holeUnion) MC_DOOR {
   if (area == nullptr || object == nullptr || area->Metric.Record == nullptr ||
       object->Metric.Record == nullptr) {
     State = MAPERR_INPUT;
@@ -262,15 +263,15 @@ int TObjectCut::LoadObjects(TObjectInfo* area, TObjectInfo* object, int mode, do
   Overlaid = 0;
   if (!TPointCross::LoadObjects(area, object, mode, 0, 0, precision)) return 0;
   return Prepare(mode, holeUnion);
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 int TObjectCut::LoadObjects(TDataEdit* area, TDataEdit* object, int mode, double precision,
-                            int holeUnion) {
+                            int holeUnion) MC_DOOR {
   return LoadObjects(area, object, mode, 0, precision, holeUnion);
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 int TObjectCut::LoadObjects(TDataEdit* area, TDataEdit* object, int mode, int s, double precision,
-                            int holeUnion) {
+                            int holeUnion) MC_DOOR {
   if (area == nullptr || object == nullptr || area->Record == nullptr || object->Record == nullptr) {
     State = MAPERR_INPUT;
     return 0;
@@ -282,7 +283,7 @@ int TObjectCut::LoadObjects(TDataEdit* area, TDataEdit* object, int mode, int s,
   Overlaid = 0;
   if (!TPointCross::LoadObjects(area, object, mode, s, 0, precision)) return 0;
   return Prepare(mode, holeUnion);
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 int TObjectCut::Prepare(int mode, int holeUnion) {
   if (InsideKind != 0) return 1;

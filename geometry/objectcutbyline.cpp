@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "common/door.h"
 #include "geometry/segmentgrid.h"
 #include "geometry/workhelpers.h"
 #include "objects/objectinfo.h"
@@ -125,7 +126,7 @@ TObjectCutByLine::TObjectCutByLine(TDataEdit* line, TDataEdit* object, int mode,
 TObjectCutByLine::~TObjectCutByLine() { Line.Free(); }
 
 int TObjectCutByLine::LoadObjects(TObjectInfo* line, TObjectInfo* object, int mode,
-                                  double precision) {
+                                  double precision) MC_DOOR {
   int result = 0;
   const auto load = [&](TDataEdit* a, TDataEdit* b) { return LoadObjects(a, b, mode, precision); };
   if (!geomwork::LoadPlaneMetrics(line, object, load, &result)) {
@@ -133,15 +134,15 @@ int TObjectCutByLine::LoadObjects(TObjectInfo* line, TObjectInfo* object, int mo
     State = MAPERR_INPUT;
   }
   return result;
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode,
-                                  double precision) {
+                                  double precision) MC_DOOR {
   return LoadObjects(line, object, mode, 0, precision);
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, int n,
-                                  double precision) {
+                                  double precision) MC_DOOR {
   Count = 0;
   Overlaid = 0;
   if (line == nullptr || object == nullptr || line->Record == nullptr ||
@@ -173,7 +174,7 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, 
   }
   if (mode == 1) return Split();
   return CutContour();
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 namespace {
 

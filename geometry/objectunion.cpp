@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/door.h"
 #include "geometry/workhelpers.h"
 #include "platform/memory.h"
 
@@ -148,7 +149,7 @@ void TObjectUnion::MarkAll(BYTE* set, int from, int to) {
 // Loading
 
 int TObjectUnion::LoadObjects(TDataEdit* first, TDataEdit* second, int mode, double distance,
-                              double precision) {
+                              double precision) MC_DOOR {
   if (first == nullptr || second == nullptr || first->Record == nullptr ||
       second->Record == nullptr || first == &Data1 || first == &Data2 || second == &Data1 ||
       second == &Data2) {
@@ -204,7 +205,7 @@ int TObjectUnion::LoadObjects(TDataEdit* first, TDataEdit* second, int mode, dou
   FirstRun = 1;
   Overlaid = 0;
   return LoadData();
-}
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
 // The union through the overlay: its rings are the result. Outer contours
 // that neither meet nor hold one another are snapped together once when

@@ -68,8 +68,12 @@ void AfterForkChild() {
 
 Registry& Turns() {
   // Never destroyed: the keeper may still look while the process ends.
+  // Made in storage of its own, not on the heap: a sheet's close (a
+  // destructor's) that gives back the first turn must not fail for want
+  // of memory.
+  alignas(Registry) static unsigned char storage[sizeof(Registry)];
   static Registry* registry = [] {
-    Registry* r = new Registry;
+    Registry* r = new (storage) Registry;
     plat::AtFork(BeforeFork, AfterForkParent, AfterForkChild);
     return r;
   }();

@@ -10,6 +10,7 @@
 
 #include "classifier/rscclass.h"
 #include "common/copyfile.h"
+#include "common/door.h"
 #include "common/heldfiles.h"
 #include "common/language.h"
 #include "common/libload.h"
@@ -172,7 +173,7 @@ void TMap::CloseLogs() {
 // ---------------------------------------------------------------------------
 // Opening
 
-int TMap::OpenMap(const char* name) {
+int TMap::OpenMap(const char* name) MC_DOOR {
   CloseList(1);
   ShareMode = 3;
   if (!OpenPassport(name)) return 0;
@@ -201,7 +202,7 @@ int TMap::OpenMap(const char* name) {
   CalculateBorder(Count());
   CalculateDeviceFrame();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 int TMap::GetMapInfoByName(const char* name, int sheet, TMapRegister* reg) {
   if (name == nullptr || reg == nullptr) return 0;
@@ -212,7 +213,7 @@ int TMap::GetMapInfoByName(const char* name, int sheet, TMapRegister* reg) {
   return result;
 }
 
-int TMap::OpenData(const char* name, int mode) {
+int TMap::OpenData(const char* name, int mode) MC_DOOR {
   CloseData();
   TempMap = 0;
   if (!name || !*name || std::strlen(name) >= MAX_PATH) {
@@ -242,7 +243,7 @@ int TMap::OpenData(const char* name, int mode) {
   if (Rsc.IsActive()) Passport.RscIdent = Rsc.Head.Style;
   OpenGroups();
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 void TMap::OpenGroups() {
   if (IsRealPlace() || !GroupAccessGet()) return;
@@ -414,7 +415,7 @@ int TMap::CreateRoutine(const char* name, const char* rscname, LISTREGISTER* she
   return 1;
 }
 
-int TMap::CreateMap(const char* name, MAPREGISTEREX* map, LISTREGISTER* sheet) {
+int TMap::CreateMap(const char* name, MAPREGISTEREX* map, LISTREGISTER* sheet) MC_DOOR {
   if (!name || !map || !sheet) return 0;
   char line[MAX_PATH + 40];
   std::snprintf(line, sizeof(line), "%s%s",
@@ -455,7 +456,7 @@ int TMap::CreateMap(const char* name, MAPREGISTEREX* map, LISTREGISTER* sheet) {
   }
   CalculateDeviceFrame();
   return Save(1);
-}
+} MC_DOOR_FAILS(0)
 
 // ---------------------------------------------------------------------------
 // Closing
@@ -503,7 +504,7 @@ int TMap::CloseData() {
 // ---------------------------------------------------------------------------
 // Saving, reverting, adjusting
 
-int TMap::Save(int force) {
+int TMap::Save(int force) MC_DOOR {
   if (!File) return 0;
   if (!IsWritable()) return 1;
   if (SiteBorderChanged && IsRealPlace()) CalculateSiteBorder();
@@ -537,7 +538,7 @@ int TMap::Save(int force) {
   Error = 0;
   MapError.SetError(0);
   return 1;
-}
+} MC_DOOR_FAILS(0)
 
 int TMap::Revert() {
   if (!File) return 0;

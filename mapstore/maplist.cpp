@@ -157,7 +157,10 @@ namespace {
 // longest ago anywhere gives way first: an idle map's kept sheets to a
 // busy one's.
 std::vector<TMapList*>& Lists() {
-  static std::vector<TMapList*>* lists = new std::vector<TMapList*>;
+  // In storage of its own: made without the heap, so that a list's
+  // destructor finds it whatever memory is left.
+  alignas(std::vector<TMapList*>) static unsigned char storage[sizeof(std::vector<TMapList*>)];
+  static std::vector<TMapList*>* lists = new (storage) std::vector<TMapList*>;
   return *lists;
 }
 DWORD g_useClock = 0;

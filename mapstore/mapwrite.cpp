@@ -6,9 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "common/door.h"
 #include "mapstore/map.h"
 
-int TMap::AppendObject(FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn, IMGDRAW* draw) {
+int TMap::AppendObject(FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn, IMGDRAW* draw) MC_DOOR {
   if (!List.CheckAppend(desc, metric, semn, draw)) return 0;
   // A new sheet frame replaces the old one.
   if (const int frame = List.FrameToReplace(desc)) DeleteObject(frame);
@@ -16,9 +17,10 @@ int TMap::AppendObject(FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn, IMGDRAW*
   const int number = List.AppendChecked(desc, metric, semn, draw, &change);
   ApplyChange(List, change);
   return number;
-}
+} MC_DOOR_FAILS(0)
 
-int TMap::UpdateObject(int n, FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn, IMGDRAW* draw) {
+int TMap::UpdateObject(int n, FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn,
+                       IMGDRAW* draw) MC_DOOR {
   const int located = List.LocateUpdate(n, desc, metric, semn, draw);
   if (located == TMapList::UPDATE_APPENDS) return AppendObject(desc, metric, semn, draw);
   if (located == 0) return 0;
@@ -27,7 +29,7 @@ int TMap::UpdateObject(int n, FVSPR* desc, LONGMETRIC* metric, SEMANTIC* semn, I
   const int result = List.RewriteObject(located, desc, metric, semn, draw, &change);
   ApplyChange(List, change);
   return result;
-}
+} MC_DOOR_FAILS(0)
 
 int TMap::DeleteObject(int n) {
   if (List.ObjectDesc(n) == nullptr) return 0;

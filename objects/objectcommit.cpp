@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "classifier/maprsc.h"
+#include "common/door.h"
 #include "common/language.h"
 #include "common/maperror.h"
 #include "mapstore/map.h"
@@ -13,7 +14,7 @@
 // ---------------------------------------------------------------------------
 // Commit
 
-int TObjectInfo::Commit(int mode) {
+int TObjectInfo::Commit(int mode) MC_DOOR {
   if (Desc == nullptr || Sheet == 0 || Map == nullptr || !Map->OpenList(Sheet)) return 0;
   AppendDefaultSemantic();
   const int local = FvsprLocal(Desc);
@@ -68,7 +69,7 @@ int TObjectInfo::Commit(int mode) {
   const int n = Map->UpdateObject(Number, Desc, metric, semn, draw);
   if (n >= 1) Number = n;
   return n < 1 ? 0 : n;
-}
+} MC_DOOR_FAILS_KEEP(SetError(doorCode), 0)
 
 // ---------------------------------------------------------------------------
 // Object-set characteristics

@@ -1,4 +1,5 @@
-// Fault injection for tests: failing page allocations and file writes.
+// Fault injection for tests: failing page allocations, heap allocations
+// and file writes.
 //
 // A test arms a fault on the Nth page allocation (VirtualAlloc) or file
 // write, counted from the moment it arms it, to drive the library's paths
@@ -12,6 +13,8 @@
 // faults on a FaultVfs of their own. Allocations are counted by the
 // allocator itself, without a lock.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/win_types.h"
 
@@ -38,7 +41,23 @@ void FailAllocation(int n, bool persist = false);
 // n <= 0 disarms.
 void FailWrite(int n, WriteFault kind, bool persist = false, int bytes = -1);
 
-// Disarms both faults and restarts the counters.
+// The Nth heap allocation from now fails (n = 1: the next one); with
+// `persist` every one after it fails too. n <= 0 disarms. The heap
+// allocations are those that ask TakeHeap: FreeType's (the text layer gives
+// it memory functions of its own), the page allocator's, and operator new
+// in a program that replaces it to ask (a test's:
+// tests/support/failing_new.cpp), which then throws std::bad_alloc.
+void FailHeap(int64_t n, bool persist = false);
+
+// Heap allocations asked since the last FailHeap, counted while it is
+// armed (arm it past any count to count a task without failing it).
+int64_t HeapCount();
+
+// Called by the allocators: true when this allocation must fail. Allocates
+// nothing, and may be called before main and from any thread.
+bool TakeHeap();
+
+// Disarms every fault and restarts the counters.
 void Reset();
 
 // Page allocations since the last Reset (since the start before the

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/file_internal.h"
 
@@ -64,7 +65,7 @@ void SetWriteThroughEnabled(bool enabled) { g_writeThrough = enabled; }
 bool IsWriteThroughEnabled() { return g_writeThrough; }
 
 HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security*/,
-                   DWORD disposition, DWORD flags, HANDLE /*templateFile*/) {
+                   DWORD disposition, DWORD flags, HANDLE /*templateFile*/) try {
   if (!name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -103,6 +104,10 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void* /*security
                    ? ERROR_ALREADY_EXISTS
                    : ERROR_SUCCESS);
   return handle;
+} catch (const std::bad_alloc&) {
+  // No memory for the call's own records: an error like any other.
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return INVALID_HANDLE_VALUE;
 }
 
 BOOL CloseHandle(HANDLE handle) {

@@ -1,11 +1,13 @@
 #include "platform/fileio.h"
 
+#include <new>
+
 #include "platform/file_internal.h"
 
 // One handle lookup per call; the bytes move through the file's Vfs.
 namespace plat {
 
-BOOL ReadAt(HANDLE file, int64_t offset, void* buffer, DWORD size, DWORD* read) {
+BOOL ReadAt(HANDLE file, int64_t offset, void* buffer, DWORD size, DWORD* read) try {
   if (read) *read = 0;
   auto f = detail::FindFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
@@ -15,9 +17,12 @@ BOOL ReadAt(HANDLE file, int64_t offset, void* buffer, DWORD size, DWORD* read) 
   const BOOL ok = detail::ReadFrom(*f, f->position, buffer, size, &got);
   if (read) *read = got;
   return ok;
+} catch (const std::bad_alloc&) {
+  // No memory for the call's own records: an error like any other.
+  return Fail(ERROR_NOT_ENOUGH_MEMORY);
 }
 
-BOOL WriteAt(HANDLE file, int64_t offset, const void* buffer, DWORD size, DWORD* written) {
+BOOL WriteAt(HANDLE file, int64_t offset, const void* buffer, DWORD size, DWORD* written) try {
   if (written) *written = 0;
   auto f = detail::FindFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE);
@@ -27,6 +32,9 @@ BOOL WriteAt(HANDLE file, int64_t offset, const void* buffer, DWORD size, DWORD*
   const BOOL ok = detail::WriteTo(*f, f->position, buffer, size, &done);
   if (written) *written = done;
   return ok;
+} catch (const std::bad_alloc&) {
+  // No memory for the call's own records: an error like any other.
+  return Fail(ERROR_NOT_ENOUGH_MEMORY);
 }
 
 bool ReadExactAt(HANDLE file, int64_t offset, void* buffer, DWORD size) {

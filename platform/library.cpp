@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -47,14 +48,14 @@ struct LibraryState {
 
 LibraryState& State() {
   static LibraryState* state = [] {
-    auto* s = new LibraryState;  // outlives static destructors
+    auto s = std::make_unique<LibraryState>();  // outlives static destructors
     // The system library of Windows answers for the free-space call that
     // the library looks up by name.
     auto kernel = std::make_shared<Provider>();
     kernel->entries.emplace_back("GetDiskFreeSpaceExA", LibraryProc(&GetDiskFreeSpaceExA));
     kernel->entries.emplace_back("GetDiskFreeSpaceA", LibraryProc(&GetDiskFreeSpaceA));
     s->providers["KERNEL32"] = kernel;
-    return s;
+    return s.release();  // whole: a failed allocation above leaves nothing
   }();
   return *state;
 }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <new>
 
 #include "platform/file_internal.h"
 
@@ -40,7 +41,7 @@ ViewTable& Views() {
 }  // namespace
 
 HANDLE CreateFileMappingA(HANDLE file, void* /*security*/, DWORD protect, DWORD sizeHigh,
-                          DWORD sizeLow, const char* /*name*/) {
+                          DWORD sizeLow, const char* /*name*/) try {
   auto f = detail::FindFile(file);
   if (!f) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -102,10 +103,14 @@ HANDLE CreateFileMappingA(HANDLE file, void* /*security*/, DWORD protect, DWORD 
   HANDLE h = detail::RegisterHandle(std::move(m));
   SetLastError(ERROR_SUCCESS);
   return h;
+} catch (const std::bad_alloc&) {
+  // No memory for the call's own records: an error like any other.
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
-                    SIZE_T bytes) {
+                    SIZE_T bytes) try {
   auto m = detail::Lookup<MappingObject>(mapping, detail::HandleKind::Mapping);
   if (!m) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -147,6 +152,10 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
   std::lock_guard<std::mutex> guard(t.lock);
   t.views[reinterpret_cast<uintptr_t>(p)] = View{static_cast<size_t>(length), m->io};
   return p;
+} catch (const std::bad_alloc&) {
+  // No memory for the call's own records: an error like any other.
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 BOOL UnmapViewOfFile(const void* view) {

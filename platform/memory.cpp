@@ -258,9 +258,23 @@ SIZE_T Packed(SIZE_T size) { return (size + kAlign - 1) & ~(kAlign - 1); }
 
 uintptr_t Key(const void* p) { return reinterpret_cast<uintptr_t>(p) + kDisguise; }
 
+// Made in storage of its own, not on the heap: the page allocator answers
+// null when memory runs out, and throws nothing, from its first call on.
 Allocator& State() {
-  static Allocator* state = new Allocator;  // outlives static destructors
+  alignas(Allocator) static unsigned char storage[sizeof(Allocator)];
+  static Allocator* state = new (storage) Allocator;  // outlives static destructors
   return *state;
+}
+
+// Notes a new block in the register: false, with nothing noted, when the
+// register's node cannot be had (the caller lets the block go).
+bool Note(Allocator& a, void* p, const Block& block) {
+  try {
+    a.blocks[Key(p)] = block;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 // The block holding the address; blocks.end() when none.
@@ -286,8 +300,12 @@ void* Allocate(SIZE_T size, bool ready) {
     Allocator& a = State();
     std::lock_guard<std::mutex> guard(a.lock);
     if (char* at = a.packing.Take(Packed(size))) {
+      if (!Note(a, at, Block{size, false, 0, 0, true})) {
+        a.packing.Give(at, Packed(size));
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
       PoisonSlack(at, 0, at + size, Packed(size) - size);
-      a.blocks[Key(at)] = Block{size, false, 0, 0, true};
       return at;
     }
   }
@@ -331,8 +349,14 @@ void* Allocate(SIZE_T size, bool ready) {
   }
   Allocator& a = State();
   std::lock_guard<std::mutex> guard(a.lock);
-  a.blocks[Key(p)] = Block{size, mapped, shift, capacity};
-  return p;
+  if (Note(a, p, Block{size, mapped, shift, capacity})) return p;
+  // No node for it: the block goes back as VirtualFree would let it go.
+  if (mapped)
+    munmap(p, (size + kPage - 1) & ~(kPage - 1));
+  else if (capacity != kKeptCapacity || !a.Keep(p))
+    std::free(static_cast<char*>(p) - shift);
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/door.h"
 #include "common/maperr.h"
 #include "devices/devdraw.h"
 #include "geodesy/translate.h"
@@ -103,11 +104,11 @@ void TMtl::Close(int free) {
   SetLayerFactor(0);
 }
 
-int TMtl::Save(int force) {
+int TMtl::Save(int force) MC_DOOR {
   if (!IsWritable()) return 0;
   if ((LayerChanged || force) && !WriteLayerDesc() && Error) return 0;
   return TRmf::Save(force);
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 // ---------------------------------------------------------------------------
 // The layer block
@@ -193,7 +194,7 @@ int TMtl::LayerMeasure(LONG unit) {
 // ---------------------------------------------------------------------------
 // Creation and opening
 
-int TMtl::Create(const char* name, MTLBUILDPARM* parm) {
+int TMtl::Create(const char* name, MTLBUILDPARM* parm) MC_DOOR {
   Close(1);
   Error = 0;
   if (!name || !parm) return Fail(MAPERR_INPUT);
@@ -275,7 +276,7 @@ int TMtl::Create(const char* name, MTLBUILDPARM* parm) {
   TableChanged = HeadChanged = 1;
   if (!WriteBlockDesc() || !WriteLayerDesc() || !WriteHeader()) return Error ? 0 : Fail(MAPERR_WRITE);
   return 1;
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 int TMtl::CreateMtlFileEx(const char* name, MTLBUILDPARM* parm, MTRPROJECTIONDATA* proj) {
   Error = 0;
@@ -296,7 +297,7 @@ int TMtl::CreateMtlFileEx(const char* name, MTLBUILDPARM* parm, MTRPROJECTIONDAT
   return WriteHeader() ? 1 : (Error ? 0 : Fail(MAPERR_WRITE));
 }
 
-int TMtl::Open(const char* name, int mode) {
+int TMtl::Open(const char* name, int mode) MC_DOOR {
   Close(0);
   if (!TRmf::Open(name, mode)) return 0;
   auto fail = [this](int code) {
@@ -325,7 +326,7 @@ int TMtl::Open(const char* name, int mode) {
   if (!ReadBorder() && Error) return fail(0);
   Error = 0;
   return 1;
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 // ---------------------------------------------------------------------------
 // Records

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/door.h"
 #include "common/libload.h"
 #include "common/maperr.h"
 #include "devices/devdraw.h"
@@ -70,7 +71,7 @@ TMtr::TMtr(const char* name, int mode) {
   if (!Open(name, mode)) throw 0;
 }
 
-int TMtr::Open(const char* name, int mode) {
+int TMtr::Open(const char* name, int mode) MC_DOOR {
   if (!TRmf::Open(name, mode)) return 0;
   DWORD sign = 0;
   if (!ReadSign(&sign)) return FailOpen(MAPERR_READ);
@@ -83,7 +84,7 @@ int TMtr::Open(const char* name, int mode) {
     return FailOpen(MAPERR_DATA);
   }
   return OpenMatrix() ? 1 : FailOpen(0);
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 int TMtr::ConvertOld(const char* name) {
   HMODULE lib = nullptr;
@@ -120,7 +121,7 @@ int TMtr::OpenMatrix() {
   return 1;
 }
 
-int TMtr::Create(const char* name, BUILDMTW* parm, MTRPROJECTIONDATA* proj, int checkDisk) {
+int TMtr::Create(const char* name, BUILDMTW* parm, MTRPROJECTIONDATA* proj, int checkDisk) MC_DOOR {
   Error = 0;
   if (!name || !parm) return Fail(MAPERR_INPUT);
   if (parm->Scale < 1) parm->Scale = 1;
@@ -164,7 +165,7 @@ int TMtr::Create(const char* name, BUILDMTW* parm, MTRPROJECTIONDATA* proj, int 
   }
   HeadChanged = 1;
   return Save(0);
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 int TMtr::CreateMtq(const char* name, BUILDMTW* parm, MTRPROJECTIONDATA* proj,
                     const COLORREF* colors, int count) {

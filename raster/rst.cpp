@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/door.h"
 #include "common/maperr.h"
 #include "platform/fileio.h"
 
@@ -46,12 +47,12 @@ TRst::~TRst() {
 }
 
 int TRst::Create(const char* name, LONG columns, LONG rows, LONG bits, const DWORD* palette,
-                 double scale, double precision) {
+                 double scale, double precision) MC_DOOR {
   if (!TRmf::Create(name, columns, rows, bits, palette, scale, precision)) return 0;
   HeadChanged = 1;
   Head.Ident = RMF_RSW;
   return 1;
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 void TRst::Close() {
   if (Copy) {
@@ -63,7 +64,7 @@ void TRst::Close() {
   TRmf::Close(0);
 }
 
-int TRst::Open(const char* name, int mode) {
+int TRst::Open(const char* name, int mode) MC_DOOR {
   Close();
   if (!TRmf::Open(name, mode)) return 0;
   DWORD sign = 0;
@@ -86,7 +87,7 @@ int TRst::Open(const char* name, int mode) {
   if (!ReadHeader()) return FailOpen(0);
   if (!Verify(RMF_RSW)) return FailOpen(MAPERR_DATA);
   return OpenNew() ? 1 : FailOpen(0);
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 int TRst::OpenNew() {
   // The cache grows with the data: 16 slots above 128 full blocks' worth,

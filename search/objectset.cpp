@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "common/door.h"
 #include "common/liveset.h"
 #include "common/messages.h"
 #include "mapstore/map.h"
@@ -748,7 +749,7 @@ int TObjectSet::AppendByType(TObjectInfo* object, int commit) {
                                          : AppendSubordinate(object, commit);
 }
 
-int TObjectSet::Union(TObjectSet* other, int mode, TObjectInfo* object, int commit) {
+int TObjectSet::Union(TObjectSet* other, int mode, TObjectInfo* object, int commit) MC_DOOR {
   if (other == nullptr || other == this || object == nullptr || !IsActive() || !other->IsActive())
     return 0;
   const int role = GetGroupSemn(object, other->GroupNumber);
@@ -766,7 +767,7 @@ int TObjectSet::Union(TObjectSet* other, int mode, TObjectInfo* object, int comm
     default:
       return 0;
   }
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 int TObjectSet::UnionWithDestroy(TObjectSet* other, int commit) {
   if (other == nullptr || other == this) return 0;
@@ -841,7 +842,7 @@ int TObjectSet::Revert() {
   return ok;
 }
 
-int TObjectSet::Save(int force) {
+int TObjectSet::Save(int force) MC_DOOR {
   if (!Changed && !force) return 1;
   if (!IsActive() && Base.ObjectNumber() == 0) return 0;
   if (!UpdateDeleteObject()) return 0;
@@ -852,7 +853,7 @@ int TObjectSet::Save(int force) {
   if (failed != nullptr) return 0;
   Changed = 0;
   return 1;
-}
+} MC_DOOR_FAILS_KEEP(Error = doorCode, 0)
 
 int TObjectSet::Move(DOUBLEPOINT* offset, int commit) {
   if (offset == nullptr || !IsActive()) return 0;

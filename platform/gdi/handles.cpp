@@ -71,9 +71,13 @@ uintptr_t Register(std::unique_ptr<GdiObject> object) {
     t.free.pop_back();
   } else {
     if (t.used >= kChunkSize * kMaxChunks) return 0;
+    // The free list has room for every slot in use, so that Unregister
+    // allocates nothing; both allocations come before the count grows, so
+    // that one that fails leaves the table as it was.
+    t.free.reserve(t.used + 1);
+    if (!t.chunks[t.used >> kChunkBits].load(std::memory_order_relaxed))
+      t.chunks[t.used >> kChunkBits].store(new Slot[kChunkSize], std::memory_order_release);
     index = t.used++;
-    if (!t.chunks[index >> kChunkBits].load(std::memory_order_relaxed))
-      t.chunks[index >> kChunkBits].store(new Slot[kChunkSize], std::memory_order_release);
   }
   Slot& s = *SlotAt(t, index);
   uint32_t generation = s.generation.load(std::memory_order_relaxed) + 1;
@@ -113,7 +117,7 @@ void Unregister(const void* handle) {
     if (!o->stock) --t.live[(int)o->kind];
     s->object.store(nullptr, std::memory_order_release);
     dead.reset(o);
-    t.free.push_back(index);
+    t.free.push_back(index);  // within the room Register made
   }
 }
 

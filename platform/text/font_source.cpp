@@ -2,13 +2,19 @@
 // index of the family names of installed files.
 #include "platform/text/font_source.h"
 
+#include FT_MODULE_H
+#include <malloc.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <system_error>
 
+#include "platform/fault.h"
 #include "platform/text/text_engine.h"
 
 namespace plat::text {
@@ -114,15 +120,23 @@ Sources& TheSources() {
   return *s;
 }
 
+// An allocation the file system's walk could not make is no end of the
+// folder: it fails the lookup as any failed allocation does.
+void ThrowIfNoMemory(const std::error_code& ec) {
+  if (ec == std::errc::not_enough_memory) throw std::bad_alloc();
+}
+
+// The index is marked built only once whole: a walk that a failed
+// allocation ends leaves it to be built again by the next lookup.
 void BuildFileIndex(const std::string& folder, bool recursive, FolderIndex& ix) {
   if (ix.built) return;
-  ix.built = true;
+  std::map<std::string, std::string> byFileName;
   std::error_code ec;
   auto add = [&](const fs::directory_entry& e) {
     std::error_code ec2;
     if (!e.is_regular_file(ec2) || !IsFontFile(e.path())) return;
     std::string name = e.path().filename().string();
-    ix.byFileName.emplace(Lower(name.data(), name.size()), e.path().string());
+    byFileName.emplace(Lower(name.data(), name.size()), e.path().string());
   };
   if (recursive) {
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
@@ -131,25 +145,44 @@ void BuildFileIndex(const std::string& folder, bool recursive, FolderIndex& ix) 
     fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) add(*it);
   }
+  ThrowIfNoMemory(ec);
+  ix.byFileName = std::move(byFileName);
+  ix.built = true;
 }
 
+// A face of the walk below, done however the walk ends.
+struct WalkedFace {
+  FT_Face face = nullptr;
+  ~WalkedFace() {
+    if (face) FT_Done_Face(face);
+  }
+  // Opens face `index` of the file in place of the one held: true when
+  // it opened; FreeType's want of memory throws std::bad_alloc.
+  bool Open(FT_Library lib, const std::string& path, FT_Long index) {
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+    const FT_Error error = FT_New_Face(lib, path.c_str(), index, &face);
+    if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+    if (error != 0) face = nullptr;
+    return face != nullptr;
+  }
+};
+
+// Marked built only once whole, as the file index is.
 void BuildFamilyIndex(FolderIndex& ix) {
   if (ix.familiesBuilt) return;
-  ix.familiesBuilt = true;
   std::lock_guard<std::mutex> ft(FreeTypeMutex());
   FT_Library lib = FreeTypeLibrary();
-  if (!lib) return;
+  if (!lib) throw std::bad_alloc();
+  std::vector<IndexedFace> faces;
   for (const auto& [lname, path] : ix.byFileName) {
     (void)lname;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) continue;
-    FT_Long count = std::min<FT_Long>(face->num_faces, 64);
+    WalkedFace walked;
+    if (!walked.Open(lib, path, 0)) continue;
+    FT_Long count = std::min<FT_Long>(walked.face->num_faces, 64);
     for (FT_Long i = 0; i < count; ++i) {
-      if (i > 0) {
-        FT_Done_Face(face);
-        face = nullptr;
-        if (FT_New_Face(lib, path.c_str(), i, &face) != 0) break;
-      }
+      if (i > 0 && !walked.Open(lib, path, i)) break;
+      const FT_Face face = walked.face;
       if (face->family_name && FT_IS_SCALABLE(face)) {
         IndexedFace f;
         f.family = Lower(face->family_name, std::strlen(face->family_name));
@@ -157,11 +190,12 @@ void BuildFamilyIndex(FolderIndex& ix) {
         f.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
         f.file.path = path;
         f.file.index = static_cast<int>(i);
-        ix.faces.push_back(std::move(f));
+        faces.push_back(std::move(f));
       }
     }
-    if (face) FT_Done_Face(face);
   }
+  ix.faces = std::move(faces);
+  ix.familiesBuilt = true;
 }
 
 // Looks a file name up in one folder.
@@ -235,12 +269,127 @@ FaceFile FindFamily(Sources& src, const std::vector<std::string>& folders, bool 
 
 }  // namespace
 
+namespace {
+
+// What FreeType cannot be refused. FreeType 2.12 does not survive every
+// allocation failing: the TrueType interpreter's context, made at the
+// first glyph a size loads, is used unchecked when it could not be made (a
+// crash inside FT_Load_Glyph). An allocation that the heap refuses is
+// therefore served from this reserve while it has room, and FreeType sees
+// a failure only once it is spent. A first fit over one block of static
+// storage, under a lock of its own: it allocates nothing itself.
+class Reserve {
+ public:
+  Reserve() {
+    Head* whole = At(0);
+    whole->size = kBytes - sizeof(Head);
+    whole->free = true;
+  }
+  bool Holds(const void* p) const { return p >= bytes_ && p < bytes_ + kBytes; }
+  size_t SizeOf(const void* p) const { return HeadOf(p)->size; }
+
+  void* Take(size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t at = 0; at < kBytes; at += sizeof(Head) + At(at)->size) {
+      Head* h = At(at);
+      if (!h->free) continue;
+      // Free neighbours are joined as the walk meets them.
+      while (at + sizeof(Head) + h->size < kBytes && Next(at)->free)
+        h->size += sizeof(Head) + Next(at)->size;
+      if (h->size < size) continue;
+      if (h->size >= size + sizeof(Head) + kAlign) {
+        Head* rest = At(at + sizeof(Head) + size);
+        rest->size = h->size - size - sizeof(Head);
+        rest->free = true;
+        h->size = size;
+      }
+      h->free = false;
+      return h + 1;
+    }
+    return nullptr;
+  }
+
+  void Give(void* p) {
+    std::lock_guard<std::mutex> lock(mu_);
+    HeadOf(p)->free = true;
+  }
+
+ private:
+  struct alignas(16) Head {
+    size_t size;  // bytes after the head
+    bool free;
+  };
+  static constexpr size_t kBytes = size_t(256) << 10;
+  static constexpr size_t kAlign = alignof(Head);
+  Head* At(size_t at) { return reinterpret_cast<Head*>(bytes_ + at); }
+  Head* Next(size_t at) { return At(at + sizeof(Head) + At(at)->size); }
+  static Head* HeadOf(const void* p) {
+    return const_cast<Head*>(static_cast<const Head*>(p)) - 1;
+  }
+  std::mutex mu_;
+  alignas(16) unsigned char bytes_[kBytes];
+};
+
+Reserve& FreeTypeReserve() {
+  alignas(Reserve) static unsigned char storage[sizeof(Reserve)];
+  static Reserve* reserve = new (storage) Reserve;  // outlives static destructors
+  return *reserve;
+}
+
+// FreeType's memory is the heap's, through the hook that tests arm to fail
+// an allocation (platform/fault.h), then the reserve's.
+void* FreeTypeAlloc(FT_Memory, FT_Long size) {
+  void* p = fault::TakeHeap() ? nullptr : std::malloc(static_cast<size_t>(size));
+  return p != nullptr ? p : FreeTypeReserve().Take(static_cast<size_t>(size));
+}
+void FreeTypeFree(FT_Memory, void* block) {
+  if (FreeTypeReserve().Holds(block))
+    FreeTypeReserve().Give(block);
+  else
+    std::free(block);
+}
+void* FreeTypeRealloc(FT_Memory memory, FT_Long, FT_Long size, void* block) {
+  Reserve& reserve = FreeTypeReserve();
+  if (!reserve.Holds(block)) {
+    void* p = fault::TakeHeap() ? nullptr : std::realloc(block, static_cast<size_t>(size));
+    if (p != nullptr) return p;
+  }
+  // Moved: into a new block, the old one let go (a refused realloc keeps
+  // its block).
+  void* p = FreeTypeAlloc(memory, size);
+  if (p == nullptr) return nullptr;
+  if (block == nullptr) return p;
+  const size_t old = reserve.Holds(block) ? reserve.SizeOf(block) : malloc_usable_size(block);
+  std::memcpy(p, block, std::min(old, static_cast<size_t>(size)));
+  FreeTypeFree(memory, block);
+  return p;
+}
+FT_MemoryRec_ g_freeTypeMemory = {nullptr, FreeTypeAlloc, FreeTypeFree, FreeTypeRealloc};
+
+// The modules the engine cannot do without: TrueType faces and their
+// tables, and the monochrome rasteriser.
+const char* const kNeededModules[] = {"sfnt", "truetype", "raster1"};
+
+}  // namespace
+
+// Made by the first call that can make it whole (FreeTypeMutex held): a
+// library that an allocation left without one of its needed modules is
+// done and made again by the next call, never kept.
 FT_Library FreeTypeLibrary() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
+  static FT_Library lib = nullptr;
+  if (lib) return lib;
+  FT_Library l = nullptr;
+  if (FT_New_Library(&g_freeTypeMemory, &l) != 0) return nullptr;
+  FT_Add_Default_Modules(l);
+  FT_Set_Default_Properties(l);
+  for (const char* name : kNeededModules) {
+    if (FT_Get_Module(l, name) == nullptr) {
+      FT_Done_Library(l);
+      return nullptr;
+    }
+  }
+  lib = l;
   return lib;
 }
 

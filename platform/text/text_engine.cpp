@@ -15,6 +15,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -74,7 +75,9 @@ std::shared_ptr<FileBytes> LoadFileBytes(const std::string& path) {
   if (size <= 0 || size > (std::streamoff(1) << 30)) return nullptr;
   auto bytes = std::make_shared<FileBytes>();
   bytes->data = static_cast<FT_Byte*>(AllocPagesReady(static_cast<SIZE_T>(size)));
-  if (bytes->data == nullptr) return nullptr;
+  // No memory for a font file is no missing file: the font is not made
+  // (and not left as the null font for good).
+  if (bytes->data == nullptr) throw std::bad_alloc();
   bytes->size = static_cast<size_t>(size);
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes->data), size)) return nullptr;
@@ -168,6 +171,10 @@ class FontFace {
   mutable size_t turnedUsed_ = 0;
   mutable std::vector<GlyphSpan> turnedArena_;
   mutable int64_t turnedBytes_ = 0;  // counted in gTurnedBytes
+  // FreeType's glyph loading ran out of memory on this face: its size may
+  // be left half set up (the TrueType interpreter's context not made), so
+  // it loads no glyph again, and the caches make the font anew.
+  mutable std::atomic<bool> broken_{false};
 
   int Advance(BYTE ch) const;  // mu_ held
   // The ink of a glyph turned by the rotation (turn in tenths of a degree,
@@ -181,6 +188,9 @@ class FontFace {
   void MapGlyphs();
   // Renders a glyph, turned when rot is not null, appending its spans.
   GlyphRef Render(BYTE ch, const FT_Matrix* rot, std::vector<GlyphSpan>& out) const;
+  // A glyph load's error: FT_Err_Out_Of_Memory breaks the face and throws
+  // std::bad_alloc; the others are the glyph's own.
+  FT_Error Loaded(FT_Error error) const;
   void DropTurned(bool release) const;
   void AccountTurned() const;
 };
@@ -205,10 +215,12 @@ FT_Face OpenFace(const std::shared_ptr<FileBytes>& bytes, int index) {
   std::lock_guard<std::mutex> lock(FreeTypeMutex());
   FT_Library lib = FreeTypeLibrary();
   if (!lib) return nullptr;
+  if (!lib) throw std::bad_alloc();
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(lib, bytes->data, static_cast<FT_Long>(bytes->size),
-                         index, &face) != 0)
-    return nullptr;
+  const FT_Error error =
+      FT_New_Memory_Face(lib, bytes->data, static_cast<FT_Long>(bytes->size), index, &face);
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  if (error != 0) return nullptr;
   if (!FT_IS_SCALABLE(face)) {
     FT_Done_Face(face);
     return nullptr;
@@ -229,7 +241,17 @@ FontFace::FontFace(const LOGFONTA& request) : request_(request) {
     RealiseNull();
     return;
   }
-  Realise();
+  // A face that a failed allocation left half set up is done here, never
+  // kept in the cache to load glyphs from later: the failure goes on up
+  // as std::bad_alloc.
+  try {
+    Realise();
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(FreeTypeMutex());
+    FT_Done_Face(face_);
+    face_ = nullptr;
+    throw;
+  }
 }
 
 FontFace::~FontFace() {
@@ -244,11 +266,12 @@ bool FontFace::Load(const FaceFile& file) {
   if (file.path.empty()) return false;
   auto bytes = LoadFileBytes(file.path);
   if (!bytes) return false;
+  std::string path = file.path;  // copied while nothing is held
   FT_Face face = OpenFace(bytes, file.index);
   if (!face) return false;
   bytes_ = std::move(bytes);
   face_ = face;
-  path_ = file.path;
+  path_ = std::move(path);
   return true;
 }
 
@@ -377,7 +400,13 @@ void FontFace::Realise() {
     if (emPx * stretch > 4 * kMaxCell) stretch = 4.0 * kMaxCell / emPx;
   }
   int emPxX = std::max(1, RoundToInt(upem * scale * stretch));
-  FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(emPxX), static_cast<FT_UInt>(emPx));
+  // The size's set-up allocates (TrueType's hinting program and tables,
+  // and, at the first glyph loaded, the interpreter's context): a face
+  // whose size could not be set up loads no glyph.
+  if (FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(emPxX), static_cast<FT_UInt>(emPx)) != 0)
+    throw std::bad_alloc();
+  Loaded(FT_Load_Glyph(face_, glyphIndex_[static_cast<BYTE>('0')],
+                       FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP));
 
   // Styles the face lacks are synthesised.
   bool wantBold = request_.lfWeight >= kBoldWeight;
@@ -437,11 +466,21 @@ void FontFace::Realise() {
   soTop_ = -RoundToInt(soPos * scale);
 }
 
+FT_Error FontFace::Loaded(FT_Error error) const {
+  if (error == FT_Err_Out_Of_Memory) {
+    broken_ = true;
+    throw std::bad_alloc();
+  }
+  return error;
+}
+
 int FontFace::Advance(BYTE ch) const {
   int& a = advance_[ch];
   if (a >= 0) return a;
+  if (broken_) throw std::bad_alloc();
   FT_Fixed adv = 0;
-  if (FT_Get_Advance(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP, &adv) != 0)
+  if (Loaded(FT_Get_Advance(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP,
+                            &adv)) != 0)
     adv = 0;
   a = static_cast<int>((adv + 0x8000) >> 16) + boldPx_;
   if (a < 0) a = 0;
@@ -451,7 +490,9 @@ int FontFace::Advance(BYTE ch) const {
 GlyphRef FontFace::Render(BYTE ch, const FT_Matrix* rot, std::vector<GlyphSpan>& out) const {
   GlyphRef ref;
   ref.first = static_cast<uint32_t>(out.size());
-  if (FT_Load_Glyph(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return ref;
+  if (broken_) throw std::bad_alloc();
+  if (Loaded(FT_Load_Glyph(face_, glyphIndex_[ch], FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP)) != 0)
+    return ref;
   FT_GlyphSlot slot = face_->glyph;
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (synthItalic_) {
@@ -462,7 +503,7 @@ GlyphRef FontFace::Render(BYTE ch, const FT_Matrix* rot, std::vector<GlyphSpan>&
     // Turned after hinting and the synthesised styles, as the upright glyph.
     if (rot) FT_Outline_Transform(&slot->outline, rot);
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return ref;
+  if (Loaded(FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) != 0) return ref;
   const FT_Bitmap& bm = slot->bitmap;
   // The rasteriser makes no bitmap wider or taller than 32767 pixels.
   if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.width > 0xFFFF || bm.rows > 0xFFFF) return ref;
@@ -509,8 +550,8 @@ GlyphInk FontFace::Glyph(BYTE ch, uint32_t turn, const FT_Matrix& rot) const {
   if (turn == 0) {
     GlyphEntry& g = glyphs_[ch];
     if (!g.rendered) {
-      g.rendered = true;
       g.ref = Render(ch, nullptr, arena_);
+      g.rendered = true;
     }
     return GlyphInk{arena_.data() + g.ref.first, g.ref.count, g.ref.left, g.ref.top};
   }
@@ -599,8 +640,12 @@ struct RequestKeyHash {
   }
 };
 
+bool Broken(const FontFace& face) { return face.broken_; }
+bool Broken(const Font& font) { return font.face_->broken_; }
+
 // Realised objects by request, the least recently used dropped past the limit
-// when no caller holds them.
+// when no caller holds them; a broken one (FontFace::broken_) is not handed
+// out again.
 template <class T>
 struct Cache {
   explicit Cache(size_t limit) : limit(limit) {}
@@ -623,6 +668,13 @@ struct Cache {
   std::shared_ptr<const T> Add(const RequestKey& key, std::shared_ptr<const T> item,
                                std::vector<std::shared_ptr<const T>>* dropped) {
     std::lock_guard<std::mutex> lock(mu);
+    if (auto found = items.find(key); found != items.end()) {
+      if (!Broken(*found->second.first)) return found->second.first;
+      // A broken one gives way to the one made anew.
+      dropped->push_back(std::move(found->second.first));
+      found->second = std::make_pair(std::move(item), ++clock);
+      return found->second.first;
+    }
     auto [it, inserted] = items.emplace(key, std::make_pair(std::move(item), ++clock));
     if (!inserted || items.size() <= limit) return it->second.first;
     std::shared_ptr<const T> added = it->second.first;
@@ -662,7 +714,7 @@ Cache<FontFace>& TheFaces() {
 
 std::shared_ptr<const FontFace> SharedFace(const RequestKey& key) {
   Cache<FontFace>& faces = TheFaces();
-  if (auto face = faces.Find(key)) return face;
+  if (auto face = faces.Find(key); face && !Broken(*face)) return face;
   auto face = std::make_shared<const FontFace>(key.lf);
   std::vector<std::shared_ptr<const FontFace>> dropped;
   return faces.Add(key, std::move(face), &dropped);
@@ -680,7 +732,7 @@ void ClearFontCache() {
 std::shared_ptr<const Font> OpenFont(const LOGFONTA& request) {
   const RequestKey key(request);
   Cache<Font>& fonts = TheFonts();
-  if (auto font = fonts.Find(key)) return font;
+  if (auto font = fonts.Find(key); font && !Broken(*font)) return font;
   // Every escapement of a request shares the face of the upright request.
   RequestKey upright = key;
   upright.lf.lfEscapement = 0;

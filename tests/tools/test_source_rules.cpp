@@ -7,6 +7,7 @@
 // - every folder holding library sources is a layer of that table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,35 @@ TEST(SourceRules, OnlyThePublicDoorExportsFunctions) {
     while (std::getline(lines, line)) {
       ++no;
       if (HasWord(line, "MAPAPI")) offenders.push_back(rel + ":" + std::to_string(no));
+    }
+  }
+  EXPECT_TRUE(offenders.empty()) << Join(offenders);
+}
+
+// No exception leaves the C interface: the body of every
+// function it exports is a function-try-block through the door of
+// common/door.h, whose handler answers the function's failure value.
+TEST(SourceRules, EveryExportedFunctionGoesThroughTheDoor) {
+  std::vector<std::string> offenders;
+  for (const std::string& rel : ProjectSources()) {
+    if (rel.rfind("api/", 0) != 0 || fs::path(rel).extension() != ".cpp") continue;
+    const std::string code = StripCommentsAndLiterals(ReadFile(fs::path(MC_SOURCE_DIR) / rel));
+    for (size_t at = code.find("MAPAPI"); at != std::string::npos;
+         at = code.find("MAPAPI", at + 1)) {
+      // The signature ends at its body or, for a declaration, its ';'.
+      int depth = 0;
+      size_t end = at;
+      for (; end < code.size(); ++end) {
+        const char c = code[end];
+        if (c == '(') ++depth;
+        if (c == ')') --depth;
+        if (depth == 0 && (c == ';' || c == '{')) break;
+      }
+      if (end == code.size() || code[end] != '{' ||
+          code.substr(at, end - at).find("MC_DOOR") != std::string::npos)
+        continue;
+      const auto line = 1 + std::count(code.begin(), code.begin() + std::ptrdiff_t(at), '\n');
+      offenders.push_back(rel + ":" + std::to_string(line));
     }
   }
   EXPECT_TRUE(offenders.empty()) << Join(offenders);
