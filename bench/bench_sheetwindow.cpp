@@ -103,7 +103,10 @@
 // first 100, then the next 1,000 300 m selects, 30 m selects and clicks
 // at seeded random places, on the processor clock of that process, three
 // rounds taking turns; each phase over SQLite's fails the run over 1, and
-// the peak resident memory over 256 MB (512 MB on 10,000,000).
+// the private memory (anonymous pages) over 256 MB (512 MB on 10,000,000).
+// BM_WarmPass: on the same maps, the same 1,000 windows again in one fresh
+// process (the second pass over them timed), with the default settings
+// over the same build reading through views, failing over 1.1.
 //
 // SQLite does what a host keeping these objects in it does to give the
 // answer our select and click give, so that the times compare like with
@@ -1856,9 +1859,29 @@ constexpr double kFreshSides[FRESH_KINDS] = {kSquare, 30, 0};
 struct FreshRun {
   double seconds[2] = {};  // the opening and the first operations; the next
   int64_t found[2] = {};
-  int64_t peakKb = 0;  // VmHWM
+  int64_t peakKb = 0;  // VmHWM: file pages its views map included
+  int64_t privateKb = 0;  // anonymous memory after the operations
   bool ok = false;
 };
+
+// How a fresh process reads: SQLite; our map with the default settings or
+// through views (SetSheetFilesMapped(true)); and whether it goes over its
+// places once before the timed pass (warm: the same windows again).
+struct FreshEngine {
+  const char* name;
+  bool sqlite;
+  bool views;
+  bool warm;
+};
+constexpr FreshEngine kEngines[] = {{"sqlite", true, false, false},
+                                    {"mapcore", false, false, false},
+                                    {"mapcore-warm", false, false, true},
+                                    {"views-warm", false, true, true}};
+const FreshEngine* EngineNamed(const char* name) {
+  for (const FreshEngine& e : kEngines)
+    if (std::strcmp(e.name, name) == 0) return &e;
+  return nullptr;
+}
 
 // How sheet files are read, as the environment asks (for comparisons by
 // hand): MAPCORE_BENCH_VIEWS=1 through views, MAPCORE_BENCH_PAGECACHE_MB
@@ -1886,7 +1909,10 @@ int64_t PeakResidentKb() {
 // objects' square> <zoom> <click box> <points file> <seed>; prints what it
 // measured on one line.
 int FreshMain(char** argv) {
-  const bool sqlite = std::strcmp(argv[2], "sqlite") == 0;
+  const FreshEngine* engine = EngineNamed(argv[2]);
+  if (engine == nullptr) return 2;
+  const bool sqlite = engine->sqlite;
+  if (engine->views) TMapList::SetSheetFilesMapped(true);
   const std::string map = argv[3], peerPath = argv[4];
   const int kind = std::atoi(argv[5]);
   const double sideAll = std::atof(argv[6]), zoom = std::atof(argv[7]),
@@ -1928,8 +1954,12 @@ int FreshMain(char** argv) {
   }
   const double opening = Since(start);
   TObjectInfo info;
-  for (int k = 0; k < kFreshFirst + kFreshNext; ++k) {
-    if (k == kFreshFirst) {
+  // Warm: the places once untimed, then the timed pass over them again.
+  const int untimed = engine->warm ? kFreshFirst + kFreshNext : 0;
+  for (int step = 0; step < untimed + kFreshFirst + kFreshNext; ++step) {
+    const int k = step < untimed ? step : step - untimed;
+    if (step == untimed && untimed > 0) start = Clock::now();
+    if (step >= untimed && k == kFreshFirst) {
       run.seconds[0] = Since(start);
       start = Clock::now();
     }
@@ -1945,7 +1975,7 @@ int FreshMain(char** argv) {
       if (!MakeArea(area, SquareAt(p, side))) return 4;
       found = SelectSquare(doc, *select, area, false, 0);
     }
-    run.found[k < kFreshFirst ? 0 : 1] += found;
+    if (step >= untimed) run.found[k < kFreshFirst ? 0 : 1] += found;
   }
   run.seconds[1] = Since(start);
   if (std::getenv("MAPCORE_BENCH_DEBUG") != nullptr) {
@@ -1959,8 +1989,9 @@ int FreshMain(char** argv) {
                  c.Hits, c.Misses, c.Dropped, c.Bytes, calls.read, calls.open, calls.map,
                  testsupport::AnonymousBytes() / 1048576);
   }
-  std::printf("%.9f %.9f %" PRId64 " %" PRId64 " %" PRId64 "\n", run.seconds[0], run.seconds[1],
-              run.found[0], run.found[1], PeakResidentKb());
+  std::printf("%.9f %.9f %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 "\n", run.seconds[0],
+              run.seconds[1], run.found[0], run.found[1], PeakResidentKb(),
+              int64_t(testsupport::AnonymousBytes() / 1024));
   std::fflush(stdout);
   select.reset();
   if (doc != nullptr) FreeDocument(doc);
@@ -1971,7 +2002,7 @@ int FreshMain(char** argv) {
 
 // Starts this program again for one engine and kind, and reads what it
 // measured.
-FreshRun RunFresh(const Scene* s, bool sqlite, int kind, const std::string& pointsFile,
+FreshRun RunFresh(const Scene* s, const char* engine, int kind, const std::string& pointsFile,
                   double clickBox, unsigned seed) {
   FreshRun run;
   char self[4096];
@@ -1980,52 +2011,73 @@ FreshRun RunFresh(const Scene* s, bool sqlite, int kind, const std::string& poin
   self[length] = 0;
   char command[8192];
   std::snprintf(command, sizeof(command), "'%s' --fresh %s '%s' '%s' %d %.6f %.9g %.9g '%s' %u",
-                self, sqlite ? "sqlite" : "mapcore", s->path.c_str(), PeerPath(s).c_str(), kind,
+                self, engine, s->path.c_str(), PeerPath(s).c_str(), kind,
                 s->side, s->windowZoom, clickBox, pointsFile.c_str(), seed);
   std::fflush(nullptr);
   FILE* child = popen(command, "r");
   if (child == nullptr) return run;
-  run.ok = std::fscanf(child, "%lf %lf %" SCNd64 " %" SCNd64 " %" SCNd64, &run.seconds[0],
-                       &run.seconds[1], &run.found[0], &run.found[1], &run.peakKb) == 5;
+  run.ok = std::fscanf(child, "%lf %lf %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64,
+                       &run.seconds[0], &run.seconds[1], &run.found[0], &run.found[1],
+                       &run.peakKb, &run.privateKb) == 6;
   run.ok &= pclose(child) == 0;
   return run;
 }
 
+// What the fresh processes of one scene share: the points the clicks aim
+// at, in a file, and the click's box of 5 x 5 pixels at the window's zoom,
+// in metres.
+struct FreshSetting {
+  std::string pointsFile;
+  double clickBox = 0;
+  std::string map;  // "1M in 100 sheets" and the like
+};
+FreshSetting FreshSettingOf(benchmark::State& state, Scene* s) {
+  FreshSetting f;
+  f.pointsFile = s->folder.path() + "clicks.bin";
+  if (FILE* out = std::fopen(f.pointsFile.c_str(), "wb")) {
+    std::fwrite(s->points.data(), sizeof(DOUBLEPOINT), s->points.size(), out);
+    std::fclose(out);
+  }
+  s->doc->SetViewScale(s->windowZoom);
+  const DFRAME box = ClickFrame(s->doc, s->points[0]);
+  f.clickBox = std::max(box.X2 - box.X1, box.Y2 - box.Y1);
+  f.map = std::to_string(s->objects / 1000000) + "M in " + SheetsOf(ShapeOf(state));
+  return f;
+}
+
+// Engines `a` and `b` in fresh processes on one kind, three rounds taking
+// turns at going first: false when a process failed.
+bool FreshRounds(Scene* s, const FreshSetting& f, int kind, const char* a, const char* b,
+                 FreshRun (&runs)[kFreshRounds][2]) {
+  for (int round = 0; round < kFreshRounds; ++round) {
+    const unsigned seed = 1000u + unsigned(round);
+    const int first = round % 2;
+    runs[round][first] = RunFresh(s, first == 0 ? a : b, kind, f.pointsFile, f.clickBox, seed);
+    runs[round][1 - first] =
+        RunFresh(s, first == 0 ? b : a, kind, f.pointsFile, f.clickBox, seed);
+    if (!runs[round][0].ok || !runs[round][1].ok) return false;
+  }
+  return true;
+}
+
 // Our time over SQLite's in fresh processes, by kind and phase, each
-// failing over 1; and our peak resident memory, failing over 256 MB on
+// failing over 1; and our private memory (anonymous pages: those of files
+// a view maps are the system's file cache), failing over 256 MB on
 // 1,000,000 objects and 512 MB on 10,000,000.
 void BM_FreshProcess(benchmark::State& state) {
   Scene* s = Start(state);
   if (s == nullptr || s->db == nullptr || s->points.empty()) return state.SkipWithError("no peer");
-  const std::string pointsFile = s->folder.path() + "clicks.bin";
-  if (FILE* f = std::fopen(pointsFile.c_str(), "wb")) {
-    std::fwrite(s->points.data(), sizeof(DOUBLEPOINT), s->points.size(), f);
-    std::fclose(f);
-  }
-  // The click's box of 5 x 5 pixels at the window's zoom, in metres.
-  s->doc->SetViewScale(s->windowZoom);
-  const DFRAME box = ClickFrame(s->doc, s->points[0]);
-  const double clickBox = std::max(box.X2 - box.X1, box.Y2 - box.Y1);
+  const FreshSetting f = FreshSettingOf(state, s);
   const double mostMb = s->objects > 5000000 ? 512 : 256;
-  const std::string map =
-      std::to_string(s->objects / 1000000) + "M in " + SheetsOf(ShapeOf(state));
   for (auto _ : state) {
     for (int kind = 0; kind < FRESH_KINDS; ++kind) {
+      FreshRun runs[kFreshRounds][2];
+      if (!FreshRounds(s, f, kind, "mapcore", "sqlite", runs))
+        return state.SkipWithError("a fresh process failed");
       std::vector<double> ratios[2];
-      int64_t peak = 0, peerPeak = 0, found[2] = {}, peerFound[2] = {};
+      int64_t peak = 0, peerPeak = 0, own = 0, found[2] = {}, peerFound[2] = {};
       double ours[2] = {}, peer[2] = {};
-      for (int round = 0; round < kFreshRounds; ++round) {
-        const unsigned seed = 1000u + unsigned(round);
-        FreshRun a, b;
-        // Taking turns at going first.
-        if (round % 2 == 0) {
-          a = RunFresh(s, false, kind, pointsFile, clickBox, seed);
-          b = RunFresh(s, true, kind, pointsFile, clickBox, seed);
-        } else {
-          b = RunFresh(s, true, kind, pointsFile, clickBox, seed);
-          a = RunFresh(s, false, kind, pointsFile, clickBox, seed);
-        }
-        if (!a.ok || !b.ok) return state.SkipWithError("a fresh process failed");
+      for (const auto& [a, b] : runs) {
         for (int phase = 0; phase < 2; ++phase) {
           ratios[phase].push_back(a.seconds[phase] / b.seconds[phase]);
           ours[phase] += a.seconds[phase] / kFreshRounds;
@@ -2033,10 +2085,11 @@ void BM_FreshProcess(benchmark::State& state) {
           found[phase] += a.found[phase], peerFound[phase] += b.found[phase];
         }
         peak = std::max(peak, a.peakKb), peerPeak = std::max(peerPeak, b.peakKb);
+        own = std::max(own, a.privateKb);
       }
       for (int phase = 0; phase < 2; ++phase) {
         const double count = phase == 0 ? kFreshFirst : kFreshNext;
-        const std::string what = map + ", fresh process: " + kFreshNames[kind] +
+        const std::string what = f.map + ", fresh process: " + kFreshNames[kind] +
                                  (phase == 0 ? ", opening and first 100" : ", next 1,000");
         Figures()[what][ShapeOf(state)] = ours[phase] / count * 1e3;
         Figures()[what + ", SQLite"][ShapeOf(state)] = peer[phase] / count * 1e3;
@@ -2048,12 +2101,49 @@ void BM_FreshProcess(benchmark::State& state) {
         Checks().push_back(line);
         if (!(ratio <= 1)) Checks().push_back("FAILED: " + what + " over SQLite: above the goal");
       }
-      const std::string what = map + ", fresh process: " + kFreshNames[kind] + ", peak MB";
+      const std::string what = f.map + ", fresh process: " + kFreshNames[kind] + ", private MB";
       char line[300];
-      std::snprintf(line, sizeof(line), "  %-58s %8.0f  (goal <= %.0f; SQLite %.0f)",
-                    what.c_str(), double(peak) / 1024, mostMb, double(peerPeak) / 1024);
+      std::snprintf(line, sizeof(line),
+                    "  %-58s %8.0f  (goal <= %.0f; resident at most %.0f, SQLite's %.0f)",
+                    what.c_str(), double(own) / 1024, mostMb, double(peak) / 1024,
+                    double(peerPeak) / 1024);
       Checks().push_back(line);
-      if (double(peak) / 1024 > mostMb) Checks().push_back("FAILED: " + what + ": above the goal");
+      if (double(own) / 1024 > mostMb) Checks().push_back("FAILED: " + what + ": above the goal");
+    }
+  }
+}
+
+// The same 1,000 windows again in one process (warm: the pass timed is the
+// second over the same places), with the default settings over the same
+// build reading through views (SetSheetFilesMapped(true)), each in a fresh
+// process, three rounds taking turns: failing over 1.1 by kind.
+void BM_WarmPass(benchmark::State& state) {
+  Scene* s = Start(state);
+  if (s == nullptr || s->points.empty()) return state.SkipWithError("no points");
+  const FreshSetting f = FreshSettingOf(state, s);
+  for (auto _ : state) {
+    for (int kind = 0; kind < FRESH_KINDS; ++kind) {
+      FreshRun runs[kFreshRounds][2];
+      if (!FreshRounds(s, f, kind, "mapcore-warm", "views-warm", runs))
+        return state.SkipWithError("a fresh process failed");
+      std::vector<double> ratios;
+      double ours = 0, views = 0;
+      for (const auto& [a, b] : runs) {
+        if (a.found[0] + a.found[1] != b.found[0] + b.found[1])
+          return Missed(state, f.map + ", warm pass: the default's answer is not the views'");
+        const double x = a.seconds[0] + a.seconds[1], y = b.seconds[0] + b.seconds[1];
+        ratios.push_back(x / y);
+        ours += x / kFreshRounds, views += y / kFreshRounds;
+      }
+      const std::string what = f.map + ", warm pass: " + kFreshNames[kind];
+      Figures()[what][ShapeOf(state)] = ours / (kFreshFirst + kFreshNext) * 1e3;
+      Figures()[what + ", views"][ShapeOf(state)] = views / (kFreshFirst + kFreshNext) * 1e3;
+      const double ratio = benchsupport::Median(ratios);
+      char line[300];
+      std::snprintf(line, sizeof(line), "  %-58s %8.2f  (goal <= 1.1)",
+                    (what + " over views").c_str(), ratio);
+      Checks().push_back(line);
+      if (!(ratio <= 1.1)) Checks().push_back("FAILED: " + what + " over views: above the goal");
     }
   }
 }
@@ -2107,7 +2197,11 @@ void Register() {
   }
   add("BM_FreshDocumentClicks", BM_FreshDocumentClicks, kThousand)->Iterations(3);
   add("BM_FreshProcess", BM_FreshProcess, kHundred)->Iterations(1);
-  if (FreshTenMillion()) add("BM_FreshProcess", BM_FreshProcess, kTenMillion)->Iterations(1);
+  add("BM_WarmPass", BM_WarmPass, kHundred)->Iterations(1);
+  if (FreshTenMillion()) {
+    add("BM_FreshProcess", BM_FreshProcess, kTenMillion)->Iterations(1);
+    add("BM_WarmPass", BM_WarmPass, kTenMillion)->Iterations(1);
+  }
   for (Shape shape : {kHundred, kThousand}) {
     add("BM_FirstSelectAfterAnAppend", BM_FirstSelectAfterAnAppend, shape)->Iterations(12);
     add("BM_ViewerBesideAnEditor", BM_ViewerBesideAnEditor, shape)->Iterations(400);
