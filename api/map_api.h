@@ -14,4 +14,19 @@ MAPAPI int WINAPI GetGroupObjectsAccess(void);
 MAPAPI int WINAPI mapGetLogAccess(HMAP map, HSITE site);
 MAPAPI int WINAPI mapLogAccess(HMAP map, HSITE site, int mode);
 
+/* Memory the maps of the process keep for the sheets they read, each a
+ * bound for the whole process, in megabytes; a negative size changes
+ * nothing; each returns the size in force before.
+ * - mapSetSheetPageCacheSize: the pages of sheet files read by call where
+ *   views do not serve them (8 at start; 0 keeps none).
+ * - mapSetSheetKeptCacheSize: the read caches of the sheets a map left for
+ *   another one (128 at start).
+ * - mapSetSheetIndexSize: the indexes of the sheets' object frames, about
+ *   13 bytes an object (a sixteenth of the machine's memory, at least
+ *   128, at start; 0 counts as 1 byte: every index but the open sheet's
+ *   is let go). */
+MAPAPI LONG WINAPI mapSetSheetPageCacheSize(LONG megabytes);
+MAPAPI LONG WINAPI mapSetSheetKeptCacheSize(LONG megabytes);
+MAPAPI LONG WINAPI mapSetSheetIndexSize(LONG megabytes);
+
 #endif

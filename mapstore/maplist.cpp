@@ -1,6 +1,7 @@
 #include "mapstore/maplist.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,11 @@
 #include "platform/system.h"
 
 namespace {
+
+// The cache memory and the index bytes the sheets left keep, in every
+// list of the process: their bounds are the process's.
+std::atomic<int64_t> g_parkedCacheBytes{0};
+std::atomic<int64_t> g_parkedIndexBytes{0};
 
 // Closes a file of a sheet: a write turn kept on it is given back first.
 void CloseSheetHandle(HANDLE h) {
@@ -249,6 +255,13 @@ bool TMapList::GiveWayOldest(int* held) {
 int TMapList::KeptSheets() const { return FileSetsUsed; }
 
 size_t TMapList::ParkedCacheBytes() const { return ParkedBytes; }
+
+void TMapList::Parked(int64_t cache, int64_t index) {
+  ParkedBytes = size_t(int64_t(ParkedBytes) + cache);
+  ParkedIndexBytes = size_t(int64_t(ParkedIndexBytes) + index);
+  g_parkedCacheBytes.fetch_add(cache, std::memory_order_relaxed);
+  g_parkedIndexBytes.fetch_add(index, std::memory_order_relaxed);
+}
 
 bool TMapList::LinksRepaired() const { return RepairCount != 0 && RepairedCount == Head.Count; }
 
@@ -1195,8 +1208,7 @@ bool TMapList::ParkState() {
   left.Span = InStepSpan;
   state->CacheBytes = CacheBytesOf(*state);
   state->IndexBytes = state->FrameIndex.Bytes();
-  ParkedBytes += state->CacheBytes;
-  ParkedIndexBytes += state->IndexBytes;
+  Parked(int64_t(state->CacheBytes), int64_t(state->IndexBytes));
   States[size_t(entry)] = state;
   // The index of the frames stays while the indexes kept together are
   // within their bound: clicks on the sheets painted among others then
@@ -1207,8 +1219,9 @@ bool TMapList::ParkState() {
 }
 
 void TMapList::BoundKeptIndexes() {
-  size_t held = FrameIndex.Bytes() + ParkedIndexBytes;
-  while (held > TSheetFrameIndex::KeptBytes()) {
+  // The bound is the process's: the indexes every map keeps count.
+  while (FrameIndex.Bytes() + size_t(g_parkedIndexBytes.load(std::memory_order_relaxed)) >
+         TSheetFrameIndex::KeptBytes()) {
     int oldest = -1;
     for (size_t i = 0; i < States.size(); ++i) {
       if (States[i] == nullptr || States[i]->IndexBytes == 0) continue;
@@ -1217,8 +1230,7 @@ void TMapList::BoundKeptIndexes() {
     }
     if (oldest < 0) return;
     SHEETSTATE* state = States[size_t(oldest)];
-    held -= state->IndexBytes;
-    ParkedIndexBytes -= state->IndexBytes;
+    Parked(0, -int64_t(state->IndexBytes));
     state->IndexBytes = 0;
     state->FrameIndex.Forget();
   }
@@ -1237,7 +1249,8 @@ size_t TMapList::CacheBytesOf(const SHEETSTATE& state) {
 }
 
 void TMapList::BoundKeptCaches() {
-  while (ParkedBytes > KeptCacheBytes()) {
+  // The bound is the process's: the caches every map keeps count.
+  while (size_t(g_parkedCacheBytes.load(std::memory_order_relaxed)) > KeptCacheBytes()) {
     // The hints of the sheets left go first, those left longest ago first:
     // they only bring a scattered read's bytes near, while a state given
     // up is read again, views and all.
@@ -1252,10 +1265,10 @@ void TMapList::BoundKeptCaches() {
     }
     if (hinted >= 0) {
       SHEETSTATE* state = States[size_t(hinted)];
-      ParkedBytes -= state->CacheBytes;
+      const size_t was = state->CacheBytes;
       state->HeadBuffer.FreeHints();
       state->CacheBytes = CacheBytesOf(*state);
-      ParkedBytes += state->CacheBytes;
+      Parked(int64_t(state->CacheBytes) - int64_t(was), 0);
       continue;
     }
     if (oldest < 0) return;
@@ -1267,8 +1280,7 @@ void TMapList::TakeBackState(int entry) {
   SHEETSTATE* state = States[size_t(entry)];
   if (state == nullptr) return;
   States[size_t(entry)] = nullptr;
-  ParkedBytes -= state->CacheBytes;
-  ParkedIndexBytes -= state->IndexBytes;
+  Parked(-int64_t(state->CacheBytes), -int64_t(state->IndexBytes));
   ExchangeState(*state);
   // The bytes the caches packed go back into blocks: those the list held
   // (now the state's), or new ones.
@@ -1406,8 +1418,7 @@ void TMapList::DropState(int entry) {
   if (state == nullptr) return;
   EndKeptViews(entry);
   States[size_t(entry)] = nullptr;
-  ParkedBytes -= state->CacheBytes;
-  ParkedIndexBytes -= state->IndexBytes;
+  Parked(-int64_t(state->CacheBytes), -int64_t(state->IndexBytes));
   for (TSheetWriteView& view : state->WriteViews) view.Release();
   state->FrameIndex.Forget();
   // The files go: the caches let go of them, and shelve their views for the
@@ -1435,7 +1446,7 @@ void TMapList::KeptSheetWritten(int sheet) {
   SHEETSTATE* state = entry >= 0 ? States[size_t(entry)] : nullptr;
   if (state == nullptr) return;
   EmptyCaches(false, state->HeadBuffer, state->DataBuffer, state->SemnBuffer, state->DrawBuffer);
-  ParkedIndexBytes -= state->IndexBytes;
+  Parked(0, -int64_t(state->IndexBytes));
   state->IndexBytes = 0;
   state->FrameIndex.Forget();
   // Its header copy is no longer the file's: the opening checks again.

@@ -302,24 +302,27 @@ class MAPCLASS TMapList {
   // kept longest ago give theirs back while fewer are left
   // (plat::DescriptorsLeft); only the open sheet keeps its files then.
   static int DescriptorReserve();
-  // Settings of the memory a map keeps for the sheets it visits, for every
-  // map of the process (the getters give the defaults until set).
+  // Settings of the memory the maps of the process keep for the sheets
+  // they visit, each a bound for the whole process (the getters give the
+  // defaults until set; the C interface sets them too).
   // The bytes of cache memory the sheets left for another one keep together
-  // (each list): beyond them the sheets left longest ago give up the hints
+  // (every map's): beyond them the sheets left longest ago give up the hints
   // of their scattered reads first, then their caches and write views (their
   // files stay open). 128 MB unless set: on a map of more sheets than that
   // holds with the caches of their opening, the caches read by pieces and
   // keep what was read, not whole files.
   static size_t KeptCacheBytes();
   static void SetKeptCacheBytes(size_t bytes);
-  // How the sheets' files are read: by calls, a page of 4 KB at a time,
-  // into the process's page cache, which every map of the process shares
-  // (the default); or, set to true, through views of the files (how a
-  // writer writes is SheetWritesMapped's choice). A first touch of
-  // each page of a view costs a fault, on virtual machines several times a
-  // read call: views pay only where faults are cheap and pages are met
-  // many times. The map file's change counter and sheet table are always
-  // read through views, where the file system shares them.
+  // How the sheets' files are read: set to true, through views of the
+  // files, their pages put in place a block at a time (a call costing
+  // about a read call) and read again at the speed of a copy; set to
+  // false, by calls, a page of 4 KB at a time, into the process's page
+  // cache, which every map of the process shares. Unless set, through
+  // views where the system puts their pages in place in one call and
+  // every process shares the file's views, by call elsewhere (a network
+  // mount). How a writer writes is SheetWritesMapped's choice. The map
+  // file's change counter and sheet table are always read through views,
+  // where the file system shares them.
   static bool SheetFilesMapped();
   static void SetSheetFilesMapped(bool mapped);
   // How a map's writer outside edit mode writes the sheet it writes:
@@ -342,7 +345,7 @@ class MAPCLASS TMapList {
   // map at random meet few pages twice, whatever the pool).
   static int64_t PageCacheBytes();
   static void SetPageCacheBytes(int64_t bytes);
-  // The bytes the indexes of the frames of a map's sheets (for clicks and
+  // The bytes the indexes of the frames of the maps' sheets (for clicks and
   // small selects, about 13 bytes an object) hold together: beyond them
   // the sheets left longest ago give up theirs, to be made again at their
   // next visit. Unless set, a sixteenth of the machine's memory and at
@@ -805,6 +808,9 @@ class MAPCLASS TMapList {
   // The cache memory and the index bytes of the states kept.
   size_t ParkedBytes = 0;
   size_t ParkedIndexBytes = 0;
+  // The states kept hold `cache` and `index` bytes more (less, below 0),
+  // here and in the process's counts.
+  void Parked(int64_t cache, int64_t index);
   // The entry of sheet n, -1 when the table does not keep it.
   int EntryOfSheet(int n) const;
   // Entry `entry` holds sheet n now (0: is free): the index of the entries

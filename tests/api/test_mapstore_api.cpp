@@ -334,6 +334,19 @@ TEST_F(JournalApi, UndoTakesBackTheNewestActionStepByStep) {
 }
 
 // Null and foreign handles are refused with 0 and write nothing.
+// The memory the maps keep for their sheets is the host's to set, each a
+// bound for the process; a negative size asks without changing it.
+TEST_F(JournalApi, TheSheetMemoryBoundsAreTheHostsToSet) {
+  for (auto set : {FN(mapSetSheetPageCacheSize), FN(mapSetSheetKeptCacheSize),
+                   FN(mapSetSheetIndexSize)}) {
+    const LONG start = set(-1);
+    EXPECT_GT(start, 0);
+    EXPECT_EQ(start, set(3));
+    EXPECT_EQ(3, set(-1));
+    EXPECT_EQ(3, set(start));
+  }
+}
+
 TEST_F(JournalApi, EveryFunctionRefusesNullAndForeignHandles) {
   const std::vector<apitest::DeclaredFunction> functions =
       apitest::DeclaredFunctions(MC_SOURCE_DIR "/api/mapstore_api.h", "HMAP");

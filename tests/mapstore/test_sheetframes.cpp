@@ -550,6 +550,15 @@ TEST_F(SheetFrameWrites, TheIndexesKeptAreBoundTogether) {
   EXPECT_TRUE(map.List.FrameIndex.Made());
   ASSERT_EQ(1, map.OpenList(3));
   EXPECT_FALSE(map.List.FrameIndex.Made());
+  // The bound is the process's: with the first map's two indexes kept, a
+  // second map of the process keeps none of the sheets it leaves.
+  TMap other;
+  ASSERT_EQ(1, other.OpenData(Path().c_str(), 0));
+  ASSERT_EQ(1, other.OpenList(1));
+  ASSERT_TRUE(other.List.FrameIndex.Meeting(other.List, FRAME{0, 0, 10, 10}, 0, 1, &answer));
+  ASSERT_EQ(1, other.OpenList(2));
+  ASSERT_EQ(1, other.OpenList(1));
+  EXPECT_FALSE(other.List.FrameIndex.Made()) << "each map kept indexes within a bound of its own";
   TSheetFrameIndex::SetKeptBytes(kept);
 }
 
