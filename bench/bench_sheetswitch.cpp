@@ -28,7 +28,8 @@
 // machine shared with other work slows both alike. Each run reports both
 // rates (objects per second) and their ratio, many sheets over one sheet,
 // and fails when the ratio is below its goal: at least 0.5 for appends
-// (0.3 on 1,000 sheets, of the whole run's rates, the first visits in it)
+// (on 1,000 sheets, of the whole run's rates, the first visits in it, at
+// least half the ratio of the floor below)
 // and at least 0.3 for reads (0.5 for 10,000,000
 // objects over 1,000,000: reads within twice the time; 0.05 on 4,000
 // sheets, 0.02 within 1,024 descriptors). Beside them: the sheets
@@ -87,7 +88,8 @@ constexpr int kReadRound = 1024;  // objects a round of either side reads
 constexpr int kReadRounds = 400;  // rounds of a run
 constexpr int kPicks = 1 << 16;
 constexpr double kAppendGoal = 0.5;
-constexpr double kManyAppendGoal = 0.3;  // on 1,000 sheets
+// On 1,000 sheets of a map just opened: of the floor's rate (MeasureFloor).
+constexpr double kManyAppendShareOfFloor = 0.5;
 constexpr double kReadGoal = 0.3;
 // Reads on 4,000 sheets of 250, and the same within 1,024 descriptors.
 constexpr double kFourThousandReadGoal = 0.05;
@@ -545,8 +547,14 @@ void BM_Append(benchmark::State& state) {
       side.calls += after.All() - before.All();
     }
   }
-  Report(state, "Append", sides[0], sides[1], firstVisits ? kManyAppendGoal : kAppendGoal,
-         firstVisits, floored ? &floor : nullptr);
+  // On a map just opened the goal is half the rate of the least the same
+  // appends cost by plain calls (the floor), against one sheet as well.
+  double goal = kAppendGoal;
+  if (firstVisits) {
+    if (!floored) return state.SkipWithError("the floor could not be measured");
+    goal = kManyAppendShareOfFloor * floor.rate[FLOOR_VIEWS] / sides[0].Rate();
+  }
+  Report(state, "Append", sides[0], sides[1], goal, firstVisits, floored ? &floor : nullptr);
 }
 
 // Appends to a map of one sheet opened again before each round, the
