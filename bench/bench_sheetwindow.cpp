@@ -1884,11 +1884,11 @@ const FreshEngine* EngineNamed(const char* name) {
 }
 
 // How sheet files are read, as the environment asks (for comparisons by
-// hand): MAPCORE_BENCH_VIEWS=1 through views, MAPCORE_BENCH_PAGECACHE_MB
-// the page cache's bound.
+// hand): MAPCORE_BENCH_VIEWS=1 through views, =0 by call through the page
+// cache, MAPCORE_BENCH_PAGECACHE_MB the page cache's bound.
 void ReadingAsAsked() {
-  if (const char* views = std::getenv("MAPCORE_BENCH_VIEWS"); views != nullptr && views[0] == '1')
-    TMapList::SetSheetFilesMapped(true);
+  if (const char* views = std::getenv("MAPCORE_BENCH_VIEWS"); views != nullptr)
+    TMapList::SetSheetFilesMapped(views[0] == '1');
   if (const char* mb = std::getenv("MAPCORE_BENCH_PAGECACHE_MB"); mb != nullptr)
     TMapList::SetPageCacheBytes(int64_t(std::atoll(mb)) << 20);
 }

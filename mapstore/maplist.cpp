@@ -403,8 +403,10 @@ bool TMapList::ReadsByPieces() const {
                                   TBlockBuffer::WINDOW_SIZE;
   if (Owner == nullptr || Owner->Count() <= 1) return false;
   // The page cache keeps what the sheets read where it serves them (the
-  // sheet has a signal): the caches need hold no more than the pieces.
-  if (!SheetViewsUsed() && ListNumber > 0 && Owner->SheetPagesSignal(ListNumber) != 0)
+  // sheet has a signal), and so do views taken by default, whose pages
+  // are the system's: the caches need hold no more than the pieces.
+  if (SheetViewsUsed() ? !SheetViewsAsked()
+                       : ListNumber > 0 && Owner->SheetPagesSignal(ListNumber) != 0)
     return true;
   return size_t(Owner->Count()) * kSheetCaches > KeptCacheBytes();
 }

@@ -716,7 +716,7 @@ char* TDataBuffer::LookAtRecord(DWORD offset, char* scratch, int64_t capacity) {
   // The head, then the record of the length it gives; a record whose head
   // changed between the two (another writer at work) is left to the read.
   // From the file's view, or without views from the process's page cache.
-  const bool viewed = SheetViewsUsed();
+  const bool viewed = SheetViewsUsed() && ViewsServe();
   auto look = [&](int64_t size) {
     return viewed ? view_.ReadHeld(file_, off, scratch, size)
                   : plat::ReadThroughPageCache(file_, off, scratch, size) == size;

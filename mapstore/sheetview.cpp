@@ -467,18 +467,17 @@ bool TSheetView::Prepared(int64_t offset) const {
 void TSheetView::Prepare(int64_t offset, int64_t size) {
   if (prepared_ == 0 || size <= 0) return;
   std::vector<uint64_t>& bits = PreparedTables().Bits(prepared_);
-  auto held = [&](uint64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
+  auto in = [&](uint64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
   const uint64_t last = uint64_t(offset + size - 1) >> BLOCK_SHIFT;
-  for (uint64_t block = uint64_t(offset) >> BLOCK_SHIFT; block <= last; ++block) {
-    if (held(block)) continue;
-    uint64_t end = block + 1;
-    while (end <= last && !held(end)) ++end;
+  for (uint64_t b = uint64_t(offset) >> BLOCK_SHIFT; b <= last; ++b) {
+    if (in(b)) continue;
+    uint64_t end = b + 1;
+    while (end <= last && !in(end)) ++end;
     // A run the call refuses (a page past a file cut short) is left to
     // fault in, and to the guard of the copy.
-    if (plat::PrepareViewRead(view_, SIZE_T(block << BLOCK_SHIFT),
-                              SIZE_T((end - block) << BLOCK_SHIFT)))
-      for (uint64_t b = block; b < end; ++b) bits[b >> 6] |= uint64_t(1) << (b & 63);
-    block = end;
+    if (plat::PrepareViewRead(view_, SIZE_T(b << BLOCK_SHIFT), SIZE_T((end - b) << BLOCK_SHIFT)))
+      for (uint64_t k = b; k < end; ++k) bits[k >> 6] |= uint64_t(1) << (k & 63);
+    b = end;
   }
 }
 

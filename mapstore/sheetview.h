@@ -30,13 +30,13 @@
 // A first touch of a page of a view costs a fault, which on virtual
 // machines costs several read calls (and far more where the host keeps the
 // guest's page tables itself). So the pages a read comes to are put in
-// place first, a block of PREPARED_BLOCK bytes at a time, in one call
-// (plat::PrepareViewRead), which costs about a read call of a page and
-// leaves every page of the block read at memory speed from then on; the
-// blocks put in place are kept in a table of bits beside the view. A file
-// read again is read from its view at the speed of a copy, and what the
-// views hold is the system's cache of the file, shared and given back
-// under pressure, not the process's own memory.
+// place first, a block of 64 KB at a time, in one call
+// (plat::PrepareViewRead): the call costs about what a fault does, and
+// every page of the block is read at memory speed from then on; the blocks
+// put in place are kept in a table of bits beside the view. A file read
+// again is read from its view at the speed of a copy, and what the views
+// hold is the system's cache of the file, shared and given back under
+// pressure, not the process's own memory.
 //
 // For a sheet's read caches views are the process's choice
 // (TMapList::SetSheetFilesMapped): unless a host chooses, they serve where
@@ -88,11 +88,6 @@ class TSheetView {
   // the view as far as it holds them and from the file beyond: the bytes
   // read (fewer at the end of the file), -1 when the file cannot be read.
   int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size);
-  // Copies `size` bytes at `offset` of `file` from the view alone: false,
-  // nothing read, when there is no view of the file or it does not hold
-  // them all, or when the file was cut short under it (the view is then
-  // released, as by Read).
-  bool ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t size);
   // The address of byte `offset` in the view; null when the view does not
   // hold it or its block is not in place yet (a touch would fault). Only
   // for TouchViews: reading it directly is not guarded.
@@ -100,6 +95,11 @@ class TSheetView {
     return offset > 0 && offset < length_ && (prepared_ == 0 || Prepared(offset)) ? view_ + offset
                                                                                  : nullptr;
   }
+  // Copies `size` bytes at `offset` of `file` from the view alone: false,
+  // nothing read, when there is no view of the file or it does not hold
+  // them all, or when the file was cut short under it (the view is then
+  // released, as by Read).
+  bool ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t size);
   // Bytes the view covers; 0 without one.
   int64_t Length() const { return length_; }
   // Exchanges views (and what each knows of its file) with `other`.
@@ -117,7 +117,7 @@ class TSheetView {
     REMAP_GROWTH = 0x10000,  // growth past the view before it is mapped again
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,
-    BLOCK_SHIFT = 16,        // PREPARED_BLOCK = 64 KB
+    BLOCK_SHIFT = 16,        // a block put in place in one call: 64 KB
   };
   // Maps `file` over its current length: true with a view.
   bool Map(HANDLE file);
@@ -139,9 +139,9 @@ class TSheetView {
   int pastReads_ = 0;          // reads while the file had no view; UNLOOKED
                                // until the shelf was looked at for it
   // The view's table of blocks put in place, a bit a block, by its number
-  // among the process's tables (sheetview.cpp) + 1; 0 where the system
-  // cannot put blocks in place or the table's memory could not be had (the
-  // view's pages then fault in as they are read).
+  // among the process's tables (sheetview.cpp); 0 where the system cannot
+  // put blocks in place or the table's memory could not be had (the view's
+  // pages then fault in as they are read).
   uint32_t prepared_ = 0;
 };
 

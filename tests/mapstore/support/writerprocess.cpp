@@ -319,8 +319,14 @@ int StopStepper(Stepper& child) {
   if (child.pid < 0) return -1000;
   // Said, not only by the end of the pipe: a child started later holds a
   // copy of its write end.
+  // A child already gone (killed by the test) must not end this process by
+  // the signal of a write to a pipe nobody reads.
   const Order stop = {0, 0};
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
   if (write(child.orders, &stop, sizeof(stop)) != ssize_t(sizeof(stop))) kill(child.pid, SIGKILL);
+  sigaction(SIGPIPE, &before, nullptr);
   close(child.orders);
   close(child.answers);
   child.orders = child.answers = -1;
