@@ -10,17 +10,19 @@
 // noding's snapping would join to it, is welded to it, and so is the rest
 // of a stretch of such vertices running beside the object (which the
 // noding joins somewhere or nowhere); a vertex of the line welded moves
-// onto a vertex of the object within that reach of it, or onto the foot
-// of the nearest side, put into that side, and a vertex of the object
-// welded is put into the line. So a stretch the line runs along the
-// object is one both pass, cut at its ends and nowhere inside, no piece
-// narrower than the precision is left between the line and the border
-// (nor cut off a corner the line passes just inside), and a line passing
-// beyond that reach where the noding does not join it (1.8 times the
-// precision away, say) is not cut there. An open line's end that is not welded goes
-// on along its last side, by at most 2.0, to where that first meets the
-// object, and is welded there: a line ending on the border, or a little
-// short of it, cuts there once and no further.
+// onto a vertex of the object within that reach of it or of both its
+// sides (at a corner of any angle), or onto the foot of the nearest side,
+// put into that side, and a vertex of the object welded is put into the
+// line. So a stretch the line runs along the object is one both pass, cut
+// at its ends and nowhere inside, no piece narrower than the precision is
+// left between the line and the border (nor cut off a corner the line
+// passes just inside), and a line passing beyond that reach where the
+// noding does not join it (1.8 times the precision away, say) is not cut
+// there. An open line's end that is not welded goes on along its last
+// side, by at most 2.0, to where that first meets the object, and is
+// welded there: a line ending on the border, or a little short of it, or
+// beside it past a vertex it passes within the reach, cuts there once and
+// no further.
 //
 // An area is cut through the noded overlay of its contours and the line:
 // the pieces are the faces inside the area, holes included, however the
@@ -152,6 +154,18 @@ class MAPCLASS TObjectCutByLine : public TPointCross {
   std::vector<int> Run, RunOf;      // runs of contacts, and what each run was joined to
   std::vector<TNodedPlane::Key> LineKeys;  // the line's grid points on the noding's grid
   std::vector<char> LineKeyed;
+  std::vector<DOUBLEPOINT> Decided;  // the line as the weld decided on it
+  // The noding's grid point of p, counted from the line's first point
+  // (KeyFrom, at grid point KeyX, KeyY): false for a point too far out for
+  // the grid, which the noding joins to nothing.
+  bool KeyOf(const DOUBLEPOINT& p, TNodedPlane::Key* k) const;
+  // Whether the noding would lead the segment a-b through the grid point
+  // of p.
+  bool NodingJoins(const DOUBLEPOINT& a, const DOUBLEPOINT& b, const DOUBLEPOINT& p) const;
+  TNodedPlane::Rounding KeyGrid{1.0};
+  DOUBLEPOINT KeyFrom{};
+  int64_t KeyX = 0, KeyY = 0;
+  bool KeyOrigin = false;
   int NextPiece = 0;
   int Side = 1;           // the side of the line whose pieces are handed out
   std::vector<signed char> Stretch;  // CorrectPointCross: -1 untested, 0 along, 1 through

@@ -1301,3 +1301,167 @@ TEST(ObjectCutByLine, ALineWithABadPointIsRefusedInEveryMode) {
     EXPECT_EQ(-GEOMETRY_ERR_METRIC, PieceCount({{-5, 5}, {bad, 5}}, Square(0, 0, 10, 10), 1)) << bad;
   }
 }
+
+namespace {
+
+// Where the families below are drawn: at the origin or where map
+// coordinates run, in doubles or in floats (at the origin only: where map
+// coordinates run floats hold whole metres).
+struct Place {
+  const char* name;
+  double dx, dy;
+  DWORD kind;
+};
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class ObjectCutByLineWithinTheReach : public testing::TestWithParam<Place> {
+ protected:
+  // The sizes of the pieces of the object cut by the line, areas (mode 1)
+  // or lengths (mode 0), in the place's kind; {-state} when it fails.
+  std::vector<double> Sizes(const Contour& line, const std::vector<Contour>& object, int mode) {
+    Metric cutter, cut;
+    if (!Fill(cutter, GetParam().kind, {line}) || !Fill(cut, GetParam().kind, object)) return {-1};
+    std::vector<double> out;
+    worker.InitPointCross();
+    if (worker.LoadObjects(&cutter, &cut, mode, 0.001))
+      while (TDataEdit* p = worker.GetNextObject())
+        if (out.size() < 100) out.push_back(mode == 1 ? p->Square() : Perimeter(Points(*p, 0)));
+    return worker.State == 0 ? out : std::vector<double>{-double(worker.State)};
+  }
+  // A point of the place: (x, y) drawn near the origin, shifted.
+  Pt At(double x, double y) const { return {x + GetParam().dx, y + GetParam().dy}; }
+
+  TObjectCutByLine worker;
+};
+
+// Whether segments p-q and a-b cross.
+bool Crossing(const Pt& p, const Pt& q, const Pt& a, const Pt& b) {
+  const auto cross = [](const Pt& o, const Pt& u, const Pt& w) {
+    return (u.x - o.x) * (w.y - o.y) - (u.y - o.y) * (w.x - o.x);
+  };
+  return cross(p, q, a) * cross(p, q, b) < 0 && cross(a, b, p) * cross(a, b, q) < 0;
+}
+
+// Two pieces, none smaller than `least`.
+bool InTwo(const std::vector<double>& sizes, double least) {
+  return sizes.size() == 2 && std::min(sizes[0], sizes[1]) > least;
+}
+
+}  // namespace
+
+TEST_P(ObjectCutByLineWithinTheReach, ALineTurningACornerOfAnyAngleWithinTheReachOfBothSidesCutsNoSliver) {
+  // A parallelogram with a corner of 5 to 175 degrees, and a line that
+  // comes within the weld's reach of both sides there (d beside both lies
+  // d / sin(a / 2) from the corner, 3.9 d at 30 degrees, 23 d at 5):
+  // across the area to a point beside both, then on beside the second side
+  // for up to 60 m; or in across the second side far off, on beside the
+  // first for 40 m, through a point beside both (or through one beside the
+  // first within the reach of the second) and ending on the second. Cut
+  // as an area and as a contour, in two, with no strip along a side nor
+  // tip of the corner as a third piece.
+  std::mt19937_64 rng(160);
+  std::uniform_real_distribution<double> draw(0, 1);
+  const auto unit = [&] { return draw(rng); };
+  int cases = 0, wrong = 0;
+  for (int degrees = 5; degrees <= 175; degrees += 5)
+    for (int k = 0; k < 12; ++k) {
+      const double a = degrees * kPi / 180, way = 2 * kPi * unit(), l = 100 + 100 * unit();
+      const Pt v = At(300 + 100 * unit(), 300 + 100 * unit());
+      const Pt b = Toward(v, way, l), c = Toward(v, way + a, l);
+      const Pt far{b.x + c.x - v.x, b.y + c.y - v.y};
+      const Contour area = {v, b, far, c, v};
+      const double d = 0.001 * (0.3 + 1.2 * unit());
+      const Pt both = Toward(v, way + a / 2, d / std::sin(a / 2));
+      Contour line;
+      switch (k % 3) {
+        case 0: {  // across, then beside the second side
+          const Pt mid{(b.x + far.x) / 2, (b.y + far.y) / 2};
+          line = {{v.x + 1.1 * (mid.x - v.x), v.y + 1.1 * (mid.y - v.y)}, both};
+          const double beside = 0.001 * (0.3 + 1.7 * unit()), run = 1 + 59 * unit();
+          for (int i = 1, m = 1 + k % 5; i <= m; ++i)
+            line.push_back(Toward(Toward(v, way + a, std::min(run * i / m, 0.8 * l)),
+                                  way + a - kPi / 2, beside));
+          break;
+        }
+        default: {  // beside the first side, then onto the second
+          line = {Toward(v, way + a + (kPi - a) / 2, 20 + 40 * unit())};
+          const double first = 0.001 * (0.3 + 1.2 * unit());
+          for (int i = 0, m = 1 + k % 4; i < m; ++i)
+            line.push_back(Toward(Toward(v, way, 40.0 * (m - i) / m + 0.1), way + kPi / 2, first));
+          if (k % 3 == 1) {
+            line.push_back(both);
+            line.push_back(Toward(v, way + a, d / std::tan(a / 2)));
+          } else {
+            // Beside the first side, d beside the second.
+            const double x = (d + first * std::cos(a)) / std::sin(a);
+            line.push_back(Toward(Toward(v, way, x), way + kPi / 2, first));
+            line.push_back(Toward(v, way + a, std::max(0.0, x * std::cos(a) + first * std::sin(a)) +
+                                                  0.003 * unit()));
+          }
+        }
+      }
+      if (k % 2) std::reverse(line.begin(), line.end());
+      for (const int mode : {1, 0}) {
+        ++cases;
+        const std::vector<double> sizes = Sizes(line, {area}, mode);
+        if (!InTwo(sizes, mode == 1 ? 0.01 : 0.1) && ++wrong <= 5)
+          ADD_FAILURE() << "a corner of " << degrees << " degrees, " << d * 1000
+                        << " mm beside both sides, case " << k % 3 << ", mode " << mode << ":"
+                        << Listed(sizes);
+      }
+    }
+  std::printf("%d cases, %d wrong\n", cases, wrong);
+  EXPECT_EQ(0, wrong);
+}
+
+TEST_P(ObjectCutByLineWithinTheReach, ALinePassingAVertexAndEndingBesideTheArmCutsOnceAtAnyAngle) {
+  // A road bending by up to 60 degrees at a vertex; a line coming at 5 to
+  // 175 degrees to the arm past the vertex passes the vertex 1.0 to 2.0
+  // times the precision away and ends 0.3 to 1.4 times it beside the arm:
+  // 1.2 to 35 times it past the vertex (the shallower, the farther). The
+  // road is cut once, in two, with no piece between the vertex and the
+  // end.
+  std::mt19937_64 rng(1600);
+  std::uniform_real_distribution<double> draw(0, 1);
+  const auto unit = [&] { return draw(rng); };
+  int cases = 0, wrong = 0;
+  for (int degrees = 5; degrees < 175; ++degrees)
+    for (int k = 0; k < 24; ++k) {
+      const double way = 2 * kPi * unit(), bend = (unit() - 0.5) * 2 * kPi / 3, arm = way + bend;
+      const double phi = (degrees + unit()) * kPi / 180;
+      const double d = 0.001 * (1.0 + unit()), beside = 0.001 * (0.3 + 1.1 * unit());
+      // The end e beside the arm, `past` along it, the line through e at
+      // phi to the arm passing the vertex d away on either side.
+      const double past = (std::cos(phi) * beside + (k % 2 ? d : -d)) / std::sin(phi);
+      const double behind = past * std::cos(phi) + beside * std::sin(phi);
+      if (past <= 0 || behind <= 0) continue;
+      const Pt o = At(300 + 100 * unit(), 300 + 100 * unit());
+      const Pt e = Toward(Toward(o, arm, past), arm + kPi / 2, beside);
+      const Pt start = Toward(e, arm + phi, -150), back = Toward(o, way, -200);
+      // None that runs beside the road before it comes to the vertex.
+      bool beforeBeside = false;
+      for (int i = 0; i <= 100; ++i) {
+        const Pt q{start.x + (e.x - start.x) * i / 100, start.y + (e.y - start.y) * i / 100};
+        beforeBeside = beforeBeside || (std::hypot(q.x - o.x, q.y - o.y) > 0.05 &&
+                                        SegmentDistance(q, back, o) < 0.003);
+      }
+      if (beforeBeside || Crossing(start, e, back, o)) continue;
+      Contour line = {start, e};
+      if (k % 4 < 2) std::reverse(line.begin(), line.end());
+      ++cases;
+      const std::vector<double> sizes = Sizes(line, {{back, o, Toward(o, arm, 200)}}, 0);
+      if (!InTwo(sizes, 0.1) && ++wrong <= 5)
+        ADD_FAILURE() << "at " << phi * 180 / kPi << " degrees, passing " << d * 1000
+                      << " mm away, ending " << past * 1000 << " mm past:" << Listed(sizes);
+    }
+  std::printf("%d cases, %d wrong\n", cases, wrong);
+  EXPECT_GT(cases, 1000);
+  EXPECT_EQ(0, wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ObjectCutByLineWithinTheReach,
+    testing::Values(Place{"Doubles", 0, 0, METRIC_F64}, Place{"Floats", 0, 0, METRIC_F32},
+                    Place{"DoublesFarOut", 12345678.125, 3500000.375, METRIC_F64}),
+    [](const testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
