@@ -95,6 +95,15 @@ bool TNodedPlane::Rounding::Of(double v, int64_t* k) const {
   return true;
 }
 
+bool TNodedPlane::Fits(double x1, double y1, double x2, double y2, double step) {
+  const double limit = 4.0e18;
+  // Written so that NaN fits nowhere.
+  return std::fabs(x1 / step) <= limit && std::fabs(x2 / step) <= limit &&
+         std::fabs(y1 / step) <= limit && std::fabs(y2 / step) <= limit &&
+         std::round(x2 / step) - std::round(x1 / step) <= kMaxSpan &&
+         std::round(y2 / step) - std::round(y1 / step) <= kMaxSpan;
+}
+
 DOUBLEPOINT TNodedPlane::At(const Key& k) const {
   const double x = static_cast<double>(k.x + OriginX), y = static_cast<double>(k.y + OriginY);
   return PerUnit > 0.0 ? DOUBLEPOINT{x / PerUnit, y / PerUnit} : DOUBLEPOINT{x * Step, y * Step};
@@ -125,11 +134,7 @@ int TNodedPlane::Build() {
   while (Coarsen && std::max(x2 - x1, y2 - y1) / Step > kMaxSpan) Step *= 2.0;
   const Rounding grid(Step);
   PerUnit = grid.perUnit;
-  const double limit = 4.0e18;
-  if (std::fabs(x1 / Step) > limit || std::fabs(x2 / Step) > limit ||
-      std::fabs(y1 / Step) > limit || std::fabs(y2 / Step) > limit ||
-      std::round(x2 / Step) - std::round(x1 / Step) > kMaxSpan ||
-      std::round(y2 / Step) - std::round(y1 / Step) > kMaxSpan) {
+  if (!Fits(x1, y1, x2, y2, Step)) {
     State = GEOMETRY_ERR_METRIC;
     return 0;
   }

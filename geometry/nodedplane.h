@@ -132,6 +132,12 @@ class TNodedPlane {
     explicit Rounding(double s);
     bool Of(double v, int64_t* k) const;
   };
+  // Whether points within the frame x1, y1 .. x2, y2 fit a grid of the
+  // step (not coarsened): every one with a grid number, at most 2^40 steps
+  // apart each way. What Build refuses with GEOMETRY_ERR_METRIC; a worker
+  // asks it of its metrics as they come, before a clean-up can drop a
+  // point the grid could not hold.
+  static bool Fits(double x1, double y1, double x2, double y2, double step);
   // Whether the segment between grid points a and b meets the closed
   // pixel around grid point c: what makes the noding lead it through c.
   static bool SegmentMeetsPixel(const Key& a, const Key& b, const Key& c);

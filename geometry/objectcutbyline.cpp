@@ -2,6 +2,7 @@
 #include "geometry/objectcutbyline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -106,6 +107,18 @@ Meeting Meet(TDataEdit& m, int mode, const DOUBLEPOINT& e, const DOUBLEPOINT& x,
   return vertex.contour >= 0 && vertex.t * l <= side.t * l + reach ? vertex : side;
 }
 
+// Widens the frame by every point of the metric as it is stored.
+void Widen(TDataEdit& m, DFRAME* f) {
+  geomwork::ForEachContourPoints(m, [&](const char* p, DWORD count, DWORD kind, int size) {
+    for (DWORD i = 0; i < count; ++i, p += size) {
+      double x = 0.0, y = 0.0;
+      metric::ReadXY(kind, p, x, y);
+      f->X1 = std::min(f->X1, x), f->Y1 = std::min(f->Y1, y);
+      f->X2 = std::max(f->X2, x), f->Y2 = std::max(f->Y2, y);
+    }
+  });
+}
+
 }  // namespace
 
 TObjectCutByLine::TObjectCutByLine() { Line.Init(); }
@@ -162,6 +175,20 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, 
   Line.DeleteEqualPoint(0.0, 0);
   TPointCross::LoadObjects(&Line, object, mode, n, 0, precision);
   if (State != 0) return 0;
+  // Every point of both, as the caller gave them, on the noding's grid:
+  // one beyond it (1e200 out, say) is refused, not dropped by the
+  // crossing search's clean-up (whose squares overflow) to cut what is
+  // left, another object.
+  DFRAME frame{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  Widen(Line, &frame);
+  Widen(*object, &frame);
+  if (frame.X1 <= frame.X2 &&
+      !TNodedPlane::Fits(frame.X1, frame.Y1, frame.X2, frame.Y2,
+                         std::max(Precision, GEOMETRY_PRECISION))) {
+    State = GEOMETRY_ERR_METRIC;
+    Count = 0;
+    return 0;
+  }
   if (mode == 1 && n > 0 && !ControlLocal(&Data2, mode)) {
     Count = 0;
     return 0;

@@ -1292,6 +1292,32 @@ TEST(ObjectCutByLine, ManyPointsOfTheLineOnOnePointOfTheBorderCutItOnce) {
   }
 }
 
+TEST(ObjectCutByLine, AVertexBeyondWhatTheGridCanHoldIsRefusedInEveryMode) {
+  // 1e12 to 1.7e308 (1e15 steps and more from the rest) in the road, the
+  // area, its hole or the line, cut as a line and as an area: every one
+  // refused, none dropped to cut what is left (a spike out to 1e200 is one
+  // whose squares overflow).
+  const auto state = [](const Contour& line, const std::vector<Contour>& object, int mode) {
+    Metric cutter, cut;
+    if (!Fill(cutter, METRIC_F64, {line}) || !Fill(cut, METRIC_F64, object)) return -1;
+    TObjectCutByLine worker;
+    worker.LoadObjects(&cutter, &cut, mode, 0.001);
+    return worker.State;
+  };
+  int wrong = 0;
+  for (const double far : {1e12, 1e50, 1e100, 1e200, 1e250, 1e300, 1.7e308, -1e200, -1e300})
+    for (int where = 0; where < 4; ++where)
+      for (const int mode : {0, 1}) {
+        Contour line = {{-5, 5}, {15, 5}}, square = Square(0, 0, 10, 10), hole = Square(2, 2, 4, 4);
+        Contour road = {{0, 0}, {5, 2}, {10, 0}};
+        (where == 0 ? road[1].y : where == 1 ? square[2].x : where == 2 ? hole[1].y : line[1].x) = far;
+        const int s = where == 0 ? state(line, {road}, 0) : state(line, {square, hole}, mode);
+        if (s != GEOMETRY_ERR_METRIC && ++wrong <= 5)
+          ADD_FAILURE() << far << " in place " << where << ", mode " << mode << ": state " << s;
+      }
+  EXPECT_EQ(0, wrong);
+}
+
 TEST(ObjectCutByLine, ALineWithABadPointIsRefusedInEveryMode) {
   const double nan = std::nan(""), inf = HUGE_VAL;
   for (const double bad : {nan, inf}) {
