@@ -555,11 +555,61 @@ void TNodedPlane::CrossPixel(int32_t s1, int32_t s2) {
   Hot.push_back(k);
 }
 
+// The segments of cell entries lo .. hi that repeat another of the cell
+// end to end, heading the same way (a line going to and fro between two
+// grid points, as the points of a track stopped on a border round to):
+// Twin[e - lo] for each, and the pairs (first, twin) in Twins by the
+// first, the one of them compared with the cell's other segments. Twins
+// share their first point, which is met more than once. Few entries are
+// not worth the sort.
+void TNodedPlane::FindTwins(size_t lo, size_t hi) {
+  constexpr size_t kFewest = 32;
+  constexpr uint64_t kItem = (uint64_t{1} << kItemBits) - 1;
+  Twins.clear();
+  if (hi - lo < kFewest) return;
+  const auto segment = [&](size_t e) { return static_cast<int32_t>((Entries[e] & kItem) >> 1); };
+  TwinOrder.resize(hi - lo);
+  for (size_t e = lo; e < hi; ++e) TwinOrder[e - lo] = static_cast<int32_t>(e);
+  const auto before = [&](int32_t x, int32_t y) {
+    const int32_t s = segment(size_t(x)), t = segment(size_t(y));
+    if (!Same(Ends[s], Ends[t])) return Less(Ends[s], Ends[t]);
+    if (!Same(Ends[s + 1], Ends[t + 1])) return Less(Ends[s + 1], Ends[t + 1]);
+    return s < t;
+  };
+  std::sort(TwinOrder.begin(), TwinOrder.end(), before);
+  Twin.assign(hi - lo, 0);
+  for (size_t i = 0, j; i < TwinOrder.size(); i = j) {
+    const int32_t first = segment(size_t(TwinOrder[i]));
+    for (j = i + 1; j < TwinOrder.size(); ++j) {
+      const int32_t t = segment(size_t(TwinOrder[j]));
+      if (!Same(Ends[t], Ends[first]) || !Same(Ends[t + 1], Ends[first + 1])) break;
+      Twin[size_t(TwinOrder[j]) - lo] = 1;
+      Twins.emplace_back(first, t);
+    }
+    if (j > i + 1 && (Entries[size_t(TwinOrder[i])] & 1)) Candidates.push_back(Ends[first]);
+  }
+  std::sort(Twins.begin(), Twins.end());
+}
+
+// The pixels the first of each twins was led through in its cell, from
+// Hits[from] on, the twins are led through too.
+void TNodedPlane::GiveTwins(size_t from) {
+  if (Twins.empty()) return;
+  for (size_t h = from, to = Hits.size(); h < to; ++h) {
+    const Hit hit = Hits[h];
+    auto it = std::lower_bound(Twins.begin(), Twins.end(), std::make_pair(hit.seg, INT32_MIN));
+    for (; it != Twins.end() && it->first == hit.seg; ++it)
+      Hits.push_back(Hit{it->second, hit.t, hit.pixel});
+  }
+}
+
 // Snap rounding: the segments of each cell, in order, in runs of
 // neighbours heading the same way in X and in Y (a run neither crosses
 // itself nor passes the pixels of its own points, which are whole grid
-// points), are compared run with run; then the pixels of crossings and of
-// open ends are tried against every segment filed with them.
+// points), are compared run with run, a segment repeating another only
+// through it (so that many passes between a few grid points cost their
+// number, not its square); then the pixels of crossings and of open ends
+// are tried against every segment filed with them.
 void TNodedPlane::Snap() {
   Found.clear();
   Hits.clear();
@@ -567,12 +617,17 @@ void TNodedPlane::Snap() {
   Candidates.clear();
   Grid();
   const size_t n = Entries.size();
+  constexpr uint64_t kItem = (uint64_t{1} << kItemBits) - 1;
   for (size_t lo = 0, hi; lo < n; lo = hi) {
     const uint64_t cell = Entries[lo] >> kItemBits;
     CellItems.clear();
     Runs.clear();
-    for (hi = lo; hi < n && Entries[hi] >> kItemBits == cell; ++hi) {
-      const int32_t item = static_cast<int32_t>(Entries[hi] & ((uint64_t{1} << kItemBits) - 1));
+    for (hi = lo; hi < n && Entries[hi] >> kItemBits == cell;) ++hi;
+    const size_t h0 = Hits.size();
+    FindTwins(lo, hi);
+    for (size_t e = lo; e < hi; ++e) {
+      if (!Twins.empty() && Twin[e - lo]) continue;
+      const int32_t item = static_cast<int32_t>(Entries[e] & kItem);
       const int32_t s = item >> 1;
       const Key& a = Ends[s];
       const Key& b = Ends[s + 1];
@@ -590,6 +645,7 @@ void TNodedPlane::Snap() {
       CellItems.push_back(item);
     }
     MeetRuns();
+    GiveTwins(h0);
   }
   std::sort(Found.begin(), Found.end());
   Found.erase(std::unique(Found.begin(), Found.end()), Found.end());

@@ -213,6 +213,8 @@ class TNodedPlane {
   void MeetWithin(const Run& a, const Run& b);
   void Window(const Run& r, const Key& lo, const Key& hi, size_t& from, size_t& to) const;
   void MeetRuns();
+  void FindTwins(size_t lo, size_t hi);
+  void GiveTwins(size_t from);
   void LeadThroughHot();
   void CrossPixel(int32_t s1, int32_t s2);
   void Snap();
@@ -250,6 +252,9 @@ class TNodedPlane {
   std::vector<uint32_t> Counts;
   std::vector<int32_t> CellItems;
   std::vector<Run> Runs;
+  std::vector<std::pair<int32_t, int32_t>> Twins;  // (first, twin) of a cell's repeated segments
+  std::vector<int32_t> TwinOrder;
+  std::vector<uint8_t> Twin;
   std::vector<int32_t> Open;                        // runs or segments a sweep has reached
   std::vector<std::pair<int64_t, int32_t>> Sweep;   // what a sweep reaches, in order
   std::vector<std::pair<int64_t, int32_t>> Pixels;  // what it visits (hot pixels, holes), in order
