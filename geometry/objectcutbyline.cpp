@@ -623,6 +623,29 @@ void TObjectCutByLine::Apply() {
     line[size_t(j)] = at;
     if (closed && (j == 0 || j == count - 1)) line.front() = line.back() = at;
   }
+  // Feet within a hair of the first of them on one side are one point,
+  // decided once: the vertices of the line moved onto them go onto that
+  // first one, which alone goes into the side. A track stopped on a
+  // border, or a line zigzagging across a road within a fraction of the
+  // precision, meets it at one point, not at the two or four grid points
+  // its feet would round to, a step apart.
+  std::sort(WeldObject.begin(), WeldObject.end(), [](const WeldPoint& x, const WeldPoint& y) {
+    if (x.contour != y.contour) return x.contour < y.contour;
+    return x.side != y.side ? x.side < y.side : x.t < y.t;
+  });
+  size_t kept = 0;
+  for (size_t i = 0, k; i < WeldObject.size(); i = k) {
+    const WeldPoint first = WeldObject[i];
+    for (k = i + 1; k < WeldObject.size() && WeldObject[k].contour == first.contour &&
+                    WeldObject[k].side == first.side && dist2(WeldObject[k].at, first.at) <= hair2;
+         ++k) {
+      const int j = WeldObject[k].vertex;
+      line[size_t(j)] = first.at;
+      if (closed && (j == 0 || j == count - 1)) line.front() = line.back() = first.at;
+    }
+    WeldObject[kept++] = first;
+  }
+  WeldObject.resize(kept);
   // A foot put into the object goes into the segments of the line running
   // through it too (a line running along the object past the point where
   // it ends on it), so that both pass it, as they pass every vertex of

@@ -5,6 +5,8 @@
 // snapped to a grid.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1292,6 +1294,63 @@ TEST(ObjectCutByLine, ManyPointsOfTheLineOnOnePointOfTheBorderCutItOnce) {
   }
 }
 
+namespace {
+
+// Seconds of processor time of the fastest of five calls of f (one when
+// it takes a second).
+template <class F>
+double Fastest(F&& f) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  double best = HUGE_VAL;
+  for (int k = 0; k < 5 && (k == 0 || best < 1.0); ++k) {
+    const double start = now();
+    f();
+    best = std::min(best, now() - start);
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST(ObjectCutByLine, ManyPointsOfTheLineOnTheBorderOffTheGridCostTheirNumber) {
+  // A track stopping on the border where the grid rounds its points apart:
+  // 5,000 and 40,000 points within 0.05 mm of a point of a square's side
+  // that straddles a grid line (or two, the square off the grid both
+  // ways), between a start outside and an end beyond the far side, cut as
+  // a line and as an area: the square in two, and 8 times the points in at
+  // most 24 times the time (n log n gives 9.9, their square 64).
+  for (const double off : {0.0, 0.0005})
+    for (const int mode : {0, 1}) {
+      const Contour square = Square(off, off, 100 + off, 100 + off);
+      double seconds[2] = {0, 0};
+      for (const int n : {5000, 40000}) {
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> jitter(-0.00005, 0.00005);
+        Contour line = {{-10, 30}};
+        for (int k = 0; k < n; ++k) line.push_back({off + jitter(rng), 40.0005 + jitter(rng)});
+        line.push_back({110, 50});
+        Metric cutter, object;
+        ASSERT_TRUE(Fill(cutter, METRIC_F64, {line}));
+        ASSERT_TRUE(Fill(object, METRIC_F64, {square}));
+        TObjectCutByLine cut;
+        int pieces = 0;
+        seconds[n > 5000] = Fastest([&] {
+          pieces = 0;
+          cut.InitPointCross();
+          if (cut.LoadObjects(&cutter, &object, mode, 0.001))
+            while (cut.GetNextObject() != nullptr && pieces < 100) ++pieces;
+        });
+        EXPECT_EQ(2, pieces) << n << " points, " << off << " off, mode " << mode;
+      }
+      std::printf("%g off, mode %d: %.3f s, %.3f s\n", off, mode, seconds[0], seconds[1]);
+      EXPECT_LE(seconds[1], 24 * seconds[0]) << off << " off, mode " << mode;
+    }
+}
+
 TEST(ObjectCutByLine, AVertexBeyondWhatTheGridCanHoldIsRefusedInEveryMode) {
   // 1e12 to 1.7e308 (1e15 steps and more from the rest) in the road, the
   // area, its hole or the line, cut as a line and as an area: every one
@@ -1483,6 +1542,28 @@ TEST_P(ObjectCutByLineWithinTheReach, ALinePassingAVertexAndEndingBesideTheArmCu
     }
   std::printf("%d cases, %d wrong\n", cases, wrong);
   EXPECT_GT(cases, 1000);
+  EXPECT_EQ(0, wrong);
+}
+
+TEST_P(ObjectCutByLineWithinTheReach, ALineZigzaggingAcrossARoadCloserThanThePrecisionCutsItOnce) {
+  // A line coming to a road, crossing it to and fro 2 to 40 times within
+  // a twentieth of the precision of one point of it (on a grid point,
+  // between two, or anywhere between), and going on: the road in two, cut
+  // once (not at each of the grid points the crossings round to, a step
+  // apart).
+  std::mt19937_64 rng(1601);
+  std::uniform_real_distribution<double> jitter(-0.00005, 0.00005);
+  int wrong = 0;
+  for (const double at : {50.0, 50.0005, 50.00025, 50.0004, 50.0006})
+    for (int n = 2; n <= 40; n += 2) {
+      Contour line = {At(at, 60)};
+      for (int k = 0; k < n; ++k)
+        line.push_back(At(at + jitter(rng), 50 + (k % 2 ? 1 : -1) * std::fabs(jitter(rng))));
+      line.push_back(At(at + 5, 40));
+      const std::vector<double> sizes = Sizes(line, {{At(0, 50), At(100, 50)}}, 0);
+      if (!InTwo(sizes, 1) && ++wrong <= 5)
+        ADD_FAILURE() << n << " crossings at " << at << ":" << Listed(sizes);
+    }
   EXPECT_EQ(0, wrong);
 }
 
