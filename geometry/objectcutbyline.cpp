@@ -173,7 +173,7 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, 
   // stopped at a place): one of them is kept, before any work reads them.
   // A metric this cannot walk is refused by the checks that follow.
   Line.DeleteEqualPoint(0.0, 0);
-  TPointCross::LoadObjects(&Line, object, mode, n, 0, precision);
+  LoadCleaned(&Line, object, mode, n, 0, precision);
   if (State != 0) return 0;
   // Every point of both, as the caller gave them, on the noding's grid:
   // one beyond it (1e200 out, say) is refused, not dropped by the
