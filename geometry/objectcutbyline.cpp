@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "geometry/segmentgrid.h"
@@ -153,8 +154,23 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode,
   return LoadObjects(line, object, mode, 0, precision);
 }
 
+// Memory refused anywhere in the work (the weld's and the noding's
+// buffers growing) is the cut's lack of memory: MAPERR_MEMORY, nothing to
+// hand out.
 int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, int n,
                                   double precision) {
+  try {
+    return Load(line, object, mode, n, precision);
+  } catch (const std::bad_alloc&) {
+    State = MAPERR_MEMORY;
+    Count = 0;
+    Overlaid = 0;
+    return 0;
+  }
+}
+
+int TObjectCutByLine::Load(TDataEdit* line, TDataEdit* object, int mode, int n,
+                           double precision) {
   Count = 0;
   Overlaid = 0;
   if (line == nullptr || object == nullptr || line->Record == nullptr ||
@@ -813,10 +829,15 @@ void TObjectCutByLine::CorrectPointCross(POINTCROSS* line, POINTCROSS* object, i
   if (line == nullptr || object == nullptr || count <= 0 || objectMetric == nullptr ||
       lineMetric == nullptr)
     return;
+  try {
+    Stretch.assign(size_t(count) + 1, -1);
+    Partner.assign(size_t(count), -1);
+  } catch (const std::bad_alloc&) {
+    State = MAPERR_MEMORY;  // every kind left as it is
+    return;
+  }
   // Stretch s runs from crossing s - 1 to crossing s; the ones before the
   // first and after the last crossing are never tested.
-  Stretch.assign(size_t(count) + 1, -1);
-  Partner.assign(size_t(count), -1);
   bool any = false;
   for (int s = 1; s < count; ++s) {
     if (line[s - 1].Kind != CROSS_TOUCH_INSIDE && line[s].Kind != CROSS_TOUCH_INSIDE) continue;
@@ -854,6 +875,15 @@ void TObjectCutByLine::CorrectPointCross(POINTCROSS* line, POINTCROSS* object, i
 // those on its right; each turns the way the object's outer contour turns
 // (stretches run along it).
 TDataEdit* TObjectCutByLine::GetNextObject() {
+  try {
+    return NextPieceOf();
+  } catch (const std::bad_alloc&) {
+    State = MAPERR_MEMORY;
+    return nullptr;
+  }
+}
+
+TDataEdit* TObjectCutByLine::NextPieceOf() {
   if (!Overlaid) return nullptr;
   const bool stretches = Overlaid == 2;
   const int count = stretches ? Overlay.Stretches() : Overlay.Pieces();

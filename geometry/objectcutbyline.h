@@ -75,7 +75,8 @@ class MAPCLASS TObjectCutByLine : public TPointCross {
   // The plane forms of two objects (copied); the pieces are in plane
   // form.
   int LoadObjects(TObjectInfo* line, TObjectInfo* object, int mode, double precision);
-  // The next piece, or null when both sides are done.
+  // The next piece, or null when both sides are done (or memory is
+  // refused: State MAPERR_MEMORY).
   TDataEdit* GetNextObject();
 
   // Settles the touches from inside of the line's crossings (and their
@@ -88,6 +89,10 @@ class MAPCLASS TObjectCutByLine : public TPointCross {
   static int GetPlacePoint(const DOUBLEPOINT* p, const DOUBLEPOINT* q, TDataEdit* object);
 
  private:
+  // LoadObjects and GetNextObject, which answer a std::bad_alloc from them
+  // with MAPERR_MEMORY.
+  int Load(TDataEdit* line, TDataEdit* object, int mode, int n, double precision);
+  TDataEdit* NextPieceOf();
   // 1 when the stretch of the line from crossing a to crossing b runs
   // through the object.
   int Through(const POINTCROSS& a, const POINTCROSS& b, TDataEdit* objectMetric,
