@@ -757,6 +757,19 @@ void TNodedPlane::Route() {
 void TNodedPlane::MakeEdges() {
   Edges.clear();
   Pieces.clear();
+  // Counted first, so that neither list is copied as it grows (where every
+  // point is a node, as on a line through all of an area's vertices, they
+  // hold as many edges as there are steps).
+  size_t single = 0, longer = 0;
+  for (const Path& path : Paths) {
+    const int32_t end = path.closed && path.stations < 4 ? 0 : path.route + path.stations - 1;
+    for (int32_t i = path.route, j; i < end; i = j) {
+      for (j = i + 1; Stations[j].node < 0;) ++j;
+      ++(j == i + 1 ? single : longer);
+    }
+  }
+  Pieces.reserve(single);
+  Edges.reserve(longer + single);
   for (const Path& path : Paths) {
     // A closed path of fewer than three points bounds nothing.
     const int32_t end = path.closed && path.stations < 4 ? 0 : path.route + path.stations - 1;
