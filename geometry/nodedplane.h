@@ -28,8 +28,10 @@
 //
 // Segments are filed in a sparse grid of cells about twice as large as the
 // mean segment, sorted by cell, and compared within a cell only between
-// runs of neighbours heading the same way whose frames meet, so n segments
-// cost about n log n whatever the shape of their frame. Internal to the
+// runs of neighbours heading the same way whose frames meet (a segment
+// repeating another of its cell only through that one), so n segments
+// cost about n log n whatever the shape of their frame, and a path going
+// to and fro between a few grid points its length. Internal to the
 // geometry layer; the buffers are kept between calls.
 #pragma once
 
