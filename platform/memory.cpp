@@ -272,6 +272,19 @@ std::map<uintptr_t, Block>::iterator Containing(Allocator& a, uintptr_t key) {
   return a.blocks.end();
 }
 
+// Files a block under its address: false, the block not filed, when the
+// table cannot grow (operator new refused), so that the caller gives the
+// block back and answers a lack of memory rather than letting the
+// std::bad_alloc out of an allocator that answers null.
+bool File(Allocator& a, void* p, const Block& b) noexcept {
+  try {
+    a.blocks[Key(p)] = b;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // A new zero-filled block; `ready`: a mapped block comes with its pages in
 // place.
 void* Allocate(SIZE_T size, bool ready) {
@@ -286,8 +299,12 @@ void* Allocate(SIZE_T size, bool ready) {
     Allocator& a = State();
     std::lock_guard<std::mutex> guard(a.lock);
     if (char* at = a.packing.Take(Packed(size))) {
+      if (!File(a, at, Block{size, false, 0, 0, true})) {
+        a.packing.Give(at, Packed(size));
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
       PoisonSlack(at, 0, at + size, Packed(size) - size);
-      a.blocks[Key(at)] = Block{size, false, 0, 0, true};
       return at;
     }
   }
@@ -331,8 +348,13 @@ void* Allocate(SIZE_T size, bool ready) {
   }
   Allocator& a = State();
   std::lock_guard<std::mutex> guard(a.lock);
-  a.blocks[Key(p)] = Block{size, mapped, shift, capacity};
-  return p;
+  if (File(a, p, Block{size, mapped, shift, capacity})) return p;
+  if (mapped)
+    munmap(p, (size + kPage - 1) & ~(kPage - 1));
+  else if (capacity != kKeptCapacity || !a.Keep(p))
+    std::free(static_cast<char*>(p) - shift);
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
 }
 
 }  // namespace
