@@ -1202,26 +1202,20 @@ const RungPair& CombLine(int n) { return MadeOnce(n, MakeCombLine); }
 const RungPair& Shape(int shape, int n) { return shape == 2 ? CombLine(n) : Through(n); }
 
 CutRuns gMillion[3];
+std::map<int, std::vector<double>> gMillionRepeats[3];
 
 void OursMillion(benchmark::State& state, int shape) {
   const int n = static_cast<int>(state.range(0));
   const RungPair& p = Shape(shape, n);
   Buffer area(Area{p.area}), line(Area{p.line});
   const int mode = shape == 0 ? 0 : 1;
-  double sum = 0;
-  int parts = 0;
-  gMillion[shape].seconds[n] = benchsupport::SecondsPerIteration(state, [&] {
-    sum = 0;
-    parts = 0;
-    TObjectCutByLine cut;
-    if (cut.LoadObjects(&line.m, &area.m, mode, 0.001))
-      while (TDataEdit* q = cut.GetNextObject())
-        sum += mode ? q->Square() : q->Perimeter(), ++parts;
-  });
-  gMillion[shape].parts[n] = parts;
-  gMillion[shape].area[n] = sum;
-  state.counters[mode ? "area" : "length"] = sum;
-  state.counters["parts"] = parts;
+  TimeOurs(state, gMillion[shape], gMillionRepeats[shape], mode ? "area" : "length",
+           [&](double* sum, int* parts) {
+             TObjectCutByLine cut;
+             if (cut.LoadObjects(&line.m, &area.m, mode, 0.001))
+               while (TDataEdit* q = cut.GetNextObject())
+                 *sum += mode ? q->Square() : q->Perimeter(), ++*parts;
+           });
 }
 
 void GeosMillion(benchmark::State& state, int shape) {
@@ -1288,11 +1282,15 @@ void BM_ObjectCutByLineThroughArea(benchmark::State& state) { OursMillion(state,
 void BM_GeosPolygonizeThrough(benchmark::State& state) { GeosMillion(state, 1); }
 void BM_ObjectCutByLineComb(benchmark::State& state) { OursMillion(state, 2); }
 void BM_GeosIntersectionCombSides(benchmark::State& state) { GeosMillion(state, 2); }
-BENCHMARK(BM_ObjectCutByLineThrough)->Apply(Millions)->Unit(benchmark::kMillisecond);
+// Ours by the median of its repetitions, as the rungs above.
+BENCHMARK(BM_ObjectCutByLineThrough)->Apply(Millions)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosDifferenceThrough)->Apply(Millions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObjectCutByLineThroughArea)->Apply(Millions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectCutByLineThroughArea)->Apply(Millions)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosPolygonizeThrough)->Apply(Millions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ObjectCutByLineComb)->Apply(Millions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectCutByLineComb)->Apply(Millions)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosIntersectionCombSides)->Apply(Millions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
