@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <numbers>
 #include <random>
@@ -597,53 +598,111 @@ void GeosStrips(benchmark::State& state) {
 // line whose n points lie on one point of its left side, between a start
 // outside and an end beyond the right side (the answer: the contour in
 // two halves). Ours no slower than GEOS noding the contour and the line
-// together at each n, and growing no faster than
-// n log n from 4,000 to 40,000.
+// together at each n, and growing no faster than n log n from 4,000 to
+// 40,000.
+//
+// Off the grid (second argument 1): the n points scattered within 0.05 mm
+// of a point of the side that straddles a grid line (the grid points
+// round them a step apart), 4,000 to 100,000 of them. GEOS beside ours
+// has them merged and snapped to the grid first (below). Ours growing no
+// faster than n log n
+// from 4,000, and 40,000 points cut in at most a second with at most
+// 100 MB more at the peak (peak_mb: the growth of the process's resident
+// peak over one cut by a new worker).
 struct ClusterPair {
   Ring square, line;
 };
 
-ClusterPair MakeCluster(int n) {
+// Key 2 n + off.
+ClusterPair MakeCluster(int key) {
+  const int n = key / 2;
+  const bool off = key % 2 != 0;
   ClusterPair p;
   p.square = {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}};
   p.line.push_back({-10, 30});
-  for (int k = 0; k < n; ++k) p.line.push_back({0, 50});
+  std::mt19937_64 rng(static_cast<uint64_t>(n));
+  std::uniform_real_distribution<double> scatter(-0.00005, 0.00005);
+  for (int k = 0; k < n; ++k)
+    p.line.push_back(off ? Pt{scatter(rng), 50.0005 + scatter(rng)} : Pt{0, 50});
   p.line.push_back({110, 50});
   return p;
 }
 
-const ClusterPair& Cluster(int n) { return MadeOnce(n, MakeCluster); }
+const ClusterPair& Cluster(int n, int off) { return MadeOnce(2 * n + off, MakeCluster); }
 
-CutRuns gCluster;
+CutRuns gCluster;  // by 2 n + off
 constexpr int kClusterFirst = 4000;
+constexpr int kClusterGoal = 40000;
+constexpr double kClusterSeconds = 1.0, kClusterMegabytes = 100.0;
+
+// A field of /proc/self/status in kB (VmRSS:, VmHWM:), -1 when unread.
+double StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string k;
+  while (status >> k) {
+    if (k == key) {
+      double v = -1;
+      status >> v;
+      return v;
+    }
+    std::getline(status, k);
+  }
+  return -1;
+}
+
+// The growth of the resident peak over f(), in MB: the peak reset first
+// (clear_refs 5), -1 when the system does not allow it.
+template <class F>
+double PeakGrowthMb(F&& f) {
+  std::ofstream reset("/proc/self/clear_refs");
+  if (!(reset << "5" << std::flush)) return -1;
+  const double before = StatusKb("VmRSS:");
+  f();
+  const double peak = StatusKb("VmHWM:");
+  return before < 0 || peak < 0 ? -1 : (peak - before) / 1024;
+}
 
 void BM_ObjectCutByLineCluster(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Buffer square(Area{Cluster(n).square}), line(Area{Cluster(n).line});
+  const int n = static_cast<int>(state.range(0)), off = static_cast<int>(state.range(1));
+  const int key = 2 * n + off;
+  Buffer square(Area{Cluster(n, off).square}), line(Area{Cluster(n, off).line});
   double length = 0;
   int parts = 0;
-  // One worker for every run, as a host cutting object after object keeps
-  // one: its memory is touched once.
-  TObjectCutByLine cut;
-  gCluster.seconds[n] = benchsupport::SecondsPerIteration(state, [&] {
+  const auto cut = [&](TObjectCutByLine& worker) {
     length = 0;
     parts = 0;
-    cut.InitPointCross();
-    if (cut.LoadObjects(&line.m, &square.m, 0, 0.001))
-      while (TDataEdit* p = cut.GetNextObject()) length += p->Perimeter(), ++parts;
-  });
-  gCluster.parts[n] = parts;
-  gCluster.area[n] = length;
+    worker.InitPointCross();
+    if (worker.LoadObjects(&line.m, &square.m, 0, 0.001))
+      while (TDataEdit* p = worker.GetNextObject()) length += p->Perimeter(), ++parts;
+  };
+  // One worker for every run, as a host cutting object after object keeps
+  // one: its memory is touched once.
+  TObjectCutByLine worker;
+  gCluster.seconds[key] = benchsupport::SecondsPerIteration(state, [&] { cut(worker); });
+  gCluster.parts[key] = parts;
+  gCluster.area[key] = length;
   state.counters["parts"] = parts;
   state.counters["length"] = length;
+  if (!off) return;
+  const double peak = PeakGrowthMb([&] {
+    TObjectCutByLine fresh;
+    cut(fresh);
+  });
+  state.counters["peak_mb"] = peak;
+  const double seconds = gCluster.seconds[key];
+  if (n == kClusterGoal && seconds > kClusterSeconds)
+    state.SkipWithError(("over a second: " + std::to_string(seconds)).c_str());
+  else if (n == kClusterGoal && peak > kClusterMegabytes)
+    state.SkipWithError(("over 100 MB: " + std::to_string(peak)).c_str());
 }
 
 void BM_GeosNodeCluster(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+  const int n = static_cast<int>(state.range(0)), off = static_cast<int>(state.range(1));
+  const int key = 2 * n + off;
   GEOSContextHandle_t h = GEOS_init_r();
-  GEOSGeometry* square = Polygon(h, Area{Cluster(n).square});
+  GEOSGeometry* square = Polygon(h, Area{Cluster(n, off).square});
   GEOSGeometry* ring = GEOSBoundary_r(h, square);
-  const Ring& cutter = Cluster(n).line;
+  const Ring& cutter = Cluster(n, off).line;
   GEOSGeometry* line = LineString(h, cutter);
   double length = 0;
   int parts = 0;
@@ -651,11 +710,17 @@ void BM_GeosNodeCluster(benchmark::State& state) {
   GEOSGeometry* start = GEOSGeom_createPointFromXY_r(h, 0, 0);
   const bool startCut = GEOSIntersects_r(h, start, line) == 1;
   // The contour and the line noded together, the line's repeated points
-  // taken out first (GEOS's noding of them grows as their square); the
-  // contour's edges are its pieces, those meeting at its first point (no
-  // cut there) counted as one.
+  // taken out first (GEOS's noding of them grows as their square, and so
+  // does its snap rounding of those scattered off the grid: over five
+  // minutes for 40,000), off the grid those within half a step of the one
+  // before, the rest then snapped to the grid; the contour's edges are its
+  // pieces, those meeting at its first point (no cut there) counted as
+  // one.
   const double geos = benchsupport::SecondsPerIteration(state, [&] {
-    GEOSGeometry* both[] = {GEOSGeom_clone_r(h, ring), GEOSRemoveRepeatedPoints_r(h, line, 0.0)};
+    GEOSGeometry* cleaned = GEOSRemoveRepeatedPoints_r(h, line, off ? 0.0005 : 0.0);
+    GEOSGeometry* snapped = off ? GEOSGeom_setPrecision_r(h, cleaned, 0.001, 0) : nullptr;
+    if (snapped != nullptr) GEOSGeom_destroy_r(h, cleaned);
+    GEOSGeometry* both[] = {GEOSGeom_clone_r(h, ring), snapped != nullptr ? snapped : cleaned};
     GEOSGeometry* linework = GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, both, 2);
     GEOSGeometry* noded = GEOSNode_r(h, linework);
     parts = 0;
@@ -676,16 +741,17 @@ void BM_GeosNodeCluster(benchmark::State& state) {
   GEOSGeom_destroy_r(h, start);
   state.counters["parts"] = parts;
   state.counters["length"] = length;
-  const double ours = gCluster.seconds.count(n) ? gCluster.seconds.at(n) : 0.0;
+  const double ours = gCluster.seconds.count(key) ? gCluster.seconds.at(key) : 0.0;
   state.counters["geos_over_ours"] = ours > 0.0 ? geos / ours : 0.0;
-  if (!gCluster.parts.count(n) || gCluster.parts.at(n) != parts ||
-      std::fabs(gCluster.area.at(n) - length) > 1e-6 * length) {
+  const int first = 2 * kClusterFirst + off;
+  if (!gCluster.parts.count(key) || gCluster.parts.at(key) != parts ||
+      std::fabs(gCluster.area.at(key) - length) > (off ? 0.01 : 1e-6 * length)) {
     state.SkipWithError("the cuts' pieces differ");
-  } else if (ours > 0.0 && geos / ours < 1.0) {
+  } else if (!off && ours > 0.0 && geos / ours < 1.0) {
     state.SkipWithError(("slower than GEOS: " + std::to_string(geos / ours)).c_str());
-  } else if (n != kClusterFirst && gCluster.seconds.count(kClusterFirst)) {
+  } else if (n != kClusterFirst && gCluster.seconds.count(first)) {
     const double nlogn = n * std::log(n) / (kClusterFirst * std::log(kClusterFirst));
-    const double growth = ours / gCluster.seconds.at(kClusterFirst) / nlogn;
+    const double growth = ours / gCluster.seconds.at(first) / nlogn;
     state.counters["growth_over_nlogn"] = growth;
     if (growth > kGrowthSlack) state.SkipWithError("grows faster than n log n");
   }
@@ -695,8 +761,13 @@ void BM_GeosNodeCluster(benchmark::State& state) {
   GEOS_finish_r(h);
 }
 
-BENCHMARK(BM_ObjectCutByLineCluster)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeosNodeCluster)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+// Args: n, off the grid.
+void ClusterSizes(benchmark::internal::Benchmark* b) {
+  for (int n : {4000, 40000}) b->Args({n, 0});
+  for (int n : {4000, 40000, 100000}) b->Args({n, 1});
+}
+BENCHMARK(BM_ObjectCutByLineCluster)->Apply(ClusterSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosNodeCluster)->Apply(ClusterSizes)->Unit(benchmark::kMillisecond);
 
 // The comb and the spiky line, n vertices each (10,000 to 200,000): a comb
 // of n/4 teeth cut by a box across them, which crosses each tooth's two
@@ -855,7 +926,7 @@ namespace {
 // on the area's contour and removes the repeated records with their
 // partners. The pieces are the stretches of the contour between those
 // vertices (n - 2). At 200,000 no slower than GEOS (the contour less the
-// line), growing no faster than n log n.
+// line), growing no faster than n log n to 400,000.
 //
 // Their growth is measured from 50,000: below it the work of one run fits
 // the caches and the heap's blocks freed by the run before, and beyond it
@@ -1068,8 +1139,158 @@ BENCHMARK(BM_ObjectCutCombTips)
 BENCHMARK(BM_GeosIntersectionCombTips)
     ->Arg(50000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjectCutByLineRungs)
-    ->Arg(50000)->Arg(200000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
+    ->Arg(50000)->Arg(200000)->Arg(400000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GeosDifferenceRungs)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosDifferenceRungs)
+    ->Arg(50000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// To a million vertices, the cut by a line beside GEOS on the same shapes
+// in the same run (the rungs above stop at 400,000: their line of twice
+// as many points fills a metric at about 520,000):
+//
+// Through: the rungs' area of n vertices cut by a line through its
+// vertices from rail to rail and back (A0 B0 A1 B1 ..., n points), every
+// crossing at a vertex of both: as a line, the contour into n - 2
+// stretches (GEOS: the contour less the line); as an area, into n - 2
+// triangles (GEOS: the faces of the two noded together that lie inside).
+// The comb of n vertices above cut by a line across its teeth: n / 4 + 1
+// pieces (GEOS: the comb's parts on either side of the line). From
+// 125,000 to 1,000,000 vertices: no slower than GEOS at every n, and
+// growing no faster than n log n from 125,000.
+constexpr int kMillionFirst = 125000;
+
+void Millions(benchmark::internal::Benchmark* b) {
+  for (int n : {125000, 250000, 500000, 1000000}) b->Arg(n);
+}
+
+// Made once each, as the other shapes are (a type of its own, so that
+// the shapes of one n are kept apart).
+struct ThroughPair : RungPair {};
+struct CombLinePair : RungPair {};
+
+ThroughPair MakeThrough(int n) {
+  ThroughPair p;
+  p.area = Rungs(n).area;
+  const int m = n / 2 - 1;
+  const double pitch = 10, rail = 100;
+  p.line = {{-5, rail + 20}};
+  for (int k = 0; k < m; ++k) {
+    p.line.push_back({k * pitch, rail});
+    p.line.push_back({k * pitch + pitch / 2, -rail});
+  }
+  p.line.push_back({m * pitch, -rail - 20});
+  return p;
+}
+
+const RungPair& Through(int n) { return MadeOnce(n, MakeThrough); }
+
+CombLinePair MakeCombLine(int n) {
+  CombLinePair p;
+  p.area = Comb(n).comb[0];
+  p.line = {{-10, 50}, {10.0 * (n / 4) + 10, 50}};
+  return p;
+}
+
+const RungPair& CombLine(int n) { return MadeOnce(n, MakeCombLine); }
+
+// Shapes by their number: 0 through (as a line), 1 through (as an area),
+// 2 the comb and its line.
+const RungPair& Shape(int shape, int n) { return shape == 2 ? CombLine(n) : Through(n); }
+
+CutRuns gMillion[3];
+std::map<int, std::vector<double>> gMillionRepeats[3];
+
+void OursMillion(benchmark::State& state, int shape) {
+  const int n = static_cast<int>(state.range(0));
+  const RungPair& p = Shape(shape, n);
+  Buffer area(Area{p.area}), line(Area{p.line});
+  const int mode = shape == 0 ? 0 : 1;
+  TimeOurs(state, gMillion[shape], gMillionRepeats[shape], mode ? "area" : "length",
+           [&](double* sum, int* parts) {
+             TObjectCutByLine cut;
+             if (cut.LoadObjects(&line.m, &area.m, mode, 0.001))
+               while (TDataEdit* q = cut.GetNextObject())
+                 *sum += mode ? q->Square() : q->Perimeter(), ++*parts;
+           });
+}
+
+void GeosMillion(benchmark::State& state, int shape) {
+  const int n = static_cast<int>(state.range(0));
+  const RungPair& p = Shape(shape, n);
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* area = Polygon(h, Area{p.area});
+  GEOSGeometry* contour = GEOSBoundary_r(h, area);
+  GEOSGeometry* line = LineString(h, p.line);
+  // The half-planes on either side of a straight line along X at y0,
+  // as boxes beyond the area.
+  const double y0 = p.line.front().y, x0 = p.line.front().x - 10, x1 = p.line.back().x + 10;
+  const auto box = [&](double ya, double yb) {
+    return Polygon(h, Area{{{x0, ya}, {x1, ya}, {x1, yb}, {x0, yb}, {x0, ya}}});
+  };
+  GEOSGeometry* above = box(y0, y0 + 1e4);
+  GEOSGeometry* below = box(y0 - 1e4, y0);
+  double sum = 0;
+  int parts = 0;
+  const double geos = benchsupport::SecondsPerIteration(state, [&] {
+    sum = 0;
+    parts = 0;
+    if (shape == 0) {
+      GEOSGeometry* r = GEOSDifference_r(h, contour, line);
+      GEOSLength_r(h, r, &sum);
+      parts = GEOSGetNumGeometries_r(h, r);
+      GEOSGeom_destroy_r(h, r);
+    } else if (shape == 1) {
+      GeosCutByLine(h, area, line, &sum, &parts);
+    } else {
+      // The comb's line is straight: its pieces are the comb's parts on
+      // either side of it (the faces of the comb and the line noded
+      // together cost GEOS the square of the teeth, 72 s at 125,000).
+      for (GEOSGeometry* side : {above, below}) {
+        GEOSGeometry* r = GEOSIntersection_r(h, area, side);
+        double a = 0;
+        GEOSArea_r(h, r, &a);
+        sum += a;
+        parts += GEOSGetNumGeometries_r(h, r);
+        GEOSGeom_destroy_r(h, r);
+      }
+    }
+  });
+  state.counters[shape == 0 ? "length" : "area"] = sum;
+  state.counters["parts"] = parts;
+  const CutRuns& runs = gMillion[shape];
+  const double ours = runs.seconds.count(n) ? runs.seconds.at(n) : 0.0;
+  const double ratio = ours > 0.0 ? geos / ours : 0.0;
+  state.counters["geos_over_ours"] = ratio;
+  if (!runs.parts.count(n) || runs.parts.at(n) != parts ||
+      std::fabs(runs.area.at(n) - sum) > 1e-6 * sum)
+    state.SkipWithError("the cuts' pieces differ");
+  else if (ratio < 1.0)
+    state.SkipWithError("slower than GEOS");
+  else
+    CheckGoals(state, runs.seconds, n, ratio, n, 1.0, kMillionFirst);
+  for (GEOSGeometry* g : {area, contour, line, above, below}) GEOSGeom_destroy_r(h, g);
+  GEOS_finish_r(h);
+}
+
+void BM_ObjectCutByLineThrough(benchmark::State& state) { OursMillion(state, 0); }
+void BM_GeosDifferenceThrough(benchmark::State& state) { GeosMillion(state, 0); }
+void BM_ObjectCutByLineThroughArea(benchmark::State& state) { OursMillion(state, 1); }
+void BM_GeosPolygonizeThrough(benchmark::State& state) { GeosMillion(state, 1); }
+void BM_ObjectCutByLineComb(benchmark::State& state) { OursMillion(state, 2); }
+void BM_GeosIntersectionCombSides(benchmark::State& state) { GeosMillion(state, 2); }
+// Ours by the median of its repetitions, as the rungs above.
+BENCHMARK(BM_ObjectCutByLineThrough)->Apply(Millions)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosDifferenceThrough)->Apply(Millions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectCutByLineThroughArea)->Apply(Millions)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosPolygonizeThrough)->Apply(Millions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectCutByLineComb)->Apply(Millions)->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosIntersectionCombSides)->Apply(Millions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,6 +95,15 @@ bool TNodedPlane::Rounding::Of(double v, int64_t* k) const {
   return true;
 }
 
+bool TNodedPlane::Fits(double x1, double y1, double x2, double y2, double step) {
+  const double limit = 4.0e18;
+  // Written so that NaN fits nowhere.
+  return std::fabs(x1 / step) <= limit && std::fabs(x2 / step) <= limit &&
+         std::fabs(y1 / step) <= limit && std::fabs(y2 / step) <= limit &&
+         std::round(x2 / step) - std::round(x1 / step) <= kMaxSpan &&
+         std::round(y2 / step) - std::round(y1 / step) <= kMaxSpan;
+}
+
 DOUBLEPOINT TNodedPlane::At(const Key& k) const {
   const double x = static_cast<double>(k.x + OriginX), y = static_cast<double>(k.y + OriginY);
   return PerUnit > 0.0 ? DOUBLEPOINT{x / PerUnit, y / PerUnit} : DOUBLEPOINT{x * Step, y * Step};
@@ -125,11 +134,7 @@ int TNodedPlane::Build() {
   while (Coarsen && std::max(x2 - x1, y2 - y1) / Step > kMaxSpan) Step *= 2.0;
   const Rounding grid(Step);
   PerUnit = grid.perUnit;
-  const double limit = 4.0e18;
-  if (std::fabs(x1 / Step) > limit || std::fabs(x2 / Step) > limit ||
-      std::fabs(y1 / Step) > limit || std::fabs(y2 / Step) > limit ||
-      std::round(x2 / Step) - std::round(x1 / Step) > kMaxSpan ||
-      std::round(y2 / Step) - std::round(y1 / Step) > kMaxSpan) {
+  if (!Fits(x1, y1, x2, y2, Step)) {
     State = GEOMETRY_ERR_METRIC;
     return 0;
   }
@@ -550,11 +555,87 @@ void TNodedPlane::CrossPixel(int32_t s1, int32_t s2) {
   Hot.push_back(k);
 }
 
+namespace {
+
+// The repeated segments of the cell being compared: the entries in their
+// order of ends, a mark for each twin (by entry - lo), and the pairs
+// (first, twin) by the first. Made by FindTwins and used by the same
+// Snap's GiveTwins; kept between calls for their memory, a set for each
+// thread (a plane is noded on one).
+struct TWINS {
+  std::vector<int32_t> Order;
+  std::vector<uint8_t> Marked;
+  std::vector<std::pair<int32_t, int32_t>> Pairs;
+};
+TWINS& Twins() {
+  thread_local TWINS twins;
+  return twins;
+}
+
+}  // namespace
+
+// The segments of cell entries lo .. hi that repeat another of the cell
+// end to end, heading the same way (a line going to and fro between two
+// grid points, as the points of a track stopped on a border round to):
+// marked for each, and the pairs (first, twin) by the first, the one of
+// them compared with the cell's other segments. Twins share their first
+// point, which is met more than once. Few entries are not worth the sort.
+void TNodedPlane::FindTwins(size_t lo, size_t hi) {
+  constexpr size_t kFewest = 32;
+  constexpr uint64_t kItem = (uint64_t{1} << kItemBits) - 1;
+  TWINS& twins = Twins();
+  twins.Pairs.clear();
+  if (hi - lo < kFewest) return;
+  const auto segment = [&](size_t e) { return static_cast<int32_t>((Entries[e] & kItem) >> 1); };
+  std::vector<int32_t>& order = twins.Order;
+  order.resize(hi - lo);
+  for (size_t e = lo; e < hi; ++e) order[e - lo] = static_cast<int32_t>(e);
+  const auto before = [&](int32_t x, int32_t y) {
+    const int32_t s = segment(size_t(x)), t = segment(size_t(y));
+    if (!Same(Ends[s], Ends[t])) return Less(Ends[s], Ends[t]);
+    if (!Same(Ends[s + 1], Ends[t + 1])) return Less(Ends[s + 1], Ends[t + 1]);
+    return s < t;
+  };
+  std::sort(order.begin(), order.end(), before);
+  twins.Marked.assign(hi - lo, 0);
+  for (size_t i = 0, j; i < order.size(); i = j) {
+    const int32_t first = segment(size_t(order[i]));
+    for (j = i + 1; j < order.size(); ++j) {
+      const int32_t t = segment(size_t(order[j]));
+      if (!Same(Ends[t], Ends[first]) || !Same(Ends[t + 1], Ends[first + 1])) break;
+      twins.Marked[size_t(order[j]) - lo] = 1;
+      twins.Pairs.emplace_back(first, t);
+    }
+    if (j > i + 1 && (Entries[size_t(order[i])] & 1)) Candidates.push_back(Ends[first]);
+  }
+  std::sort(twins.Pairs.begin(), twins.Pairs.end());
+}
+
+bool TNodedPlane::IsTwin(size_t lo, size_t e) const {
+  const TWINS& twins = Twins();
+  return !twins.Pairs.empty() && twins.Marked[e - lo] != 0;
+}
+
+// The pixels the first of each twins was led through in its cell, from
+// Hits[from] on, the twins are led through too.
+void TNodedPlane::GiveTwins(size_t from) {
+  const std::vector<std::pair<int32_t, int32_t>>& pairs = Twins().Pairs;
+  if (pairs.empty()) return;
+  for (size_t h = from, to = Hits.size(); h < to; ++h) {
+    const Hit hit = Hits[h];
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(hit.seg, INT32_MIN));
+    for (; it != pairs.end() && it->first == hit.seg; ++it)
+      Hits.push_back(Hit{it->second, hit.t, hit.pixel});
+  }
+}
+
 // Snap rounding: the segments of each cell, in order, in runs of
 // neighbours heading the same way in X and in Y (a run neither crosses
 // itself nor passes the pixels of its own points, which are whole grid
-// points), are compared run with run; then the pixels of crossings and of
-// open ends are tried against every segment filed with them.
+// points), are compared run with run, a segment repeating another only
+// through it (so that many passes between a few grid points cost their
+// number, not its square); then the pixels of crossings and of open ends
+// are tried against every segment filed with them.
 void TNodedPlane::Snap() {
   Found.clear();
   Hits.clear();
@@ -562,12 +643,17 @@ void TNodedPlane::Snap() {
   Candidates.clear();
   Grid();
   const size_t n = Entries.size();
+  constexpr uint64_t kItem = (uint64_t{1} << kItemBits) - 1;
   for (size_t lo = 0, hi; lo < n; lo = hi) {
     const uint64_t cell = Entries[lo] >> kItemBits;
     CellItems.clear();
     Runs.clear();
-    for (hi = lo; hi < n && Entries[hi] >> kItemBits == cell; ++hi) {
-      const int32_t item = static_cast<int32_t>(Entries[hi] & ((uint64_t{1} << kItemBits) - 1));
+    for (hi = lo; hi < n && Entries[hi] >> kItemBits == cell;) ++hi;
+    const size_t h0 = Hits.size();
+    FindTwins(lo, hi);
+    for (size_t e = lo; e < hi; ++e) {
+      if (IsTwin(lo, e)) continue;
+      const int32_t item = static_cast<int32_t>(Entries[e] & kItem);
       const int32_t s = item >> 1;
       const Key& a = Ends[s];
       const Key& b = Ends[s + 1];
@@ -585,6 +671,7 @@ void TNodedPlane::Snap() {
       CellItems.push_back(item);
     }
     MeetRuns();
+    GiveTwins(h0);
   }
   std::sort(Found.begin(), Found.end());
   Found.erase(std::unique(Found.begin(), Found.end()), Found.end());
@@ -696,6 +783,19 @@ void TNodedPlane::Route() {
 void TNodedPlane::MakeEdges() {
   Edges.clear();
   Pieces.clear();
+  // Counted first, so that neither list is copied as it grows (where every
+  // point is a node, as on a line through all of an area's vertices, they
+  // hold as many edges as there are steps).
+  size_t single = 0, longer = 0;
+  for (const Path& path : Paths) {
+    const int32_t end = path.closed && path.stations < 4 ? 0 : path.route + path.stations - 1;
+    for (int32_t i = path.route, j; i < end; i = j) {
+      for (j = i + 1; Stations[j].node < 0;) ++j;
+      ++(j == i + 1 ? single : longer);
+    }
+  }
+  Pieces.reserve(single);
+  Edges.reserve(longer + single);
   for (const Path& path : Paths) {
     // A closed path of fewer than three points bounds nothing.
     const int32_t end = path.closed && path.stations < 4 ? 0 : path.route + path.stations - 1;

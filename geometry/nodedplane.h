@@ -28,8 +28,10 @@
 //
 // Segments are filed in a sparse grid of cells about twice as large as the
 // mean segment, sorted by cell, and compared within a cell only between
-// runs of neighbours heading the same way whose frames meet, so n segments
-// cost about n log n whatever the shape of their frame. Internal to the
+// runs of neighbours heading the same way whose frames meet (a segment
+// repeating another of its cell only through that one), so n segments
+// cost about n log n whatever the shape of their frame, and a path going
+// to and fro between a few grid points its length. Internal to the
 // geometry layer; the buffers are kept between calls.
 #pragma once
 
@@ -132,6 +134,12 @@ class TNodedPlane {
     explicit Rounding(double s);
     bool Of(double v, int64_t* k) const;
   };
+  // Whether points within the frame x1, y1 .. x2, y2 fit a grid of the
+  // step (not coarsened): every one with a grid number, at most 2^40 steps
+  // apart each way. What Build refuses with GEOMETRY_ERR_METRIC; a worker
+  // asks it of its metrics as they come, before a clean-up can drop a
+  // point the grid could not hold.
+  static bool Fits(double x1, double y1, double x2, double y2, double step);
   // Whether the segment between grid points a and b meets the closed
   // pixel around grid point c: what makes the noding lead it through c.
   static bool SegmentMeetsPixel(const Key& a, const Key& b, const Key& c);
@@ -207,6 +215,9 @@ class TNodedPlane {
   void MeetWithin(const Run& a, const Run& b);
   void Window(const Run& r, const Key& lo, const Key& hi, size_t& from, size_t& to) const;
   void MeetRuns();
+  void FindTwins(size_t lo, size_t hi);
+  bool IsTwin(size_t lo, size_t e) const;
+  void GiveTwins(size_t from);
   void LeadThroughHot();
   void CrossPixel(int32_t s1, int32_t s2);
   void Snap();

@@ -2,7 +2,9 @@
 #include "geometry/objectcutbyline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "common/door.h"
@@ -107,6 +109,18 @@ Meeting Meet(TDataEdit& m, int mode, const DOUBLEPOINT& e, const DOUBLEPOINT& x,
   return vertex.contour >= 0 && vertex.t * l <= side.t * l + reach ? vertex : side;
 }
 
+// Widens the frame by every point of the metric as it is stored.
+void Widen(TDataEdit& m, DFRAME* f) {
+  geomwork::ForEachContourPoints(m, [&](const char* p, DWORD count, DWORD kind, int size) {
+    for (DWORD i = 0; i < count; ++i, p += size) {
+      double x = 0.0, y = 0.0;
+      metric::ReadXY(kind, p, x, y);
+      f->X1 = std::min(f->X1, x), f->Y1 = std::min(f->Y1, y);
+      f->X2 = std::max(f->X2, x), f->Y2 = std::max(f->Y2, y);
+    }
+  });
+}
+
 }  // namespace
 
 TObjectCutByLine::TObjectCutByLine() { Line.Init(); }
@@ -141,8 +155,23 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode,
   return LoadObjects(line, object, mode, 0, precision);
 } MC_DOOR_FAILS_KEEP(State = doorCode, 0)
 
+// Memory refused anywhere in the work (the weld's and the noding's
+// buffers growing) is the cut's lack of memory: MAPERR_MEMORY, nothing to
+// hand out.
 int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, int n,
                                   double precision) MC_DOOR {
+  try {
+    return Load(line, object, mode, n, precision);
+  } catch (const std::bad_alloc&) {
+    State = MAPERR_MEMORY;
+    Count = 0;
+    Overlaid = 0;
+    return 0;
+  }
+} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
+
+int TObjectCutByLine::Load(TDataEdit* line, TDataEdit* object, int mode, int n,
+                           double precision) {
   Count = 0;
   Overlaid = 0;
   if (line == nullptr || object == nullptr || line->Record == nullptr ||
@@ -161,8 +190,22 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, 
   // stopped at a place): one of them is kept, before any work reads them.
   // A metric this cannot walk is refused by the checks that follow.
   Line.DeleteEqualPoint(0.0, 0);
-  TPointCross::LoadObjects(&Line, object, mode, n, 0, precision);
+  LoadCleaned(&Line, object, mode, n, 0, precision);
   if (State != 0) return 0;
+  // Every point of both, as the caller gave them, on the noding's grid:
+  // one beyond it (1e200 out, say) is refused, not dropped by the
+  // crossing search's clean-up (whose squares overflow) to cut what is
+  // left, another object.
+  DFRAME frame{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  Widen(Line, &frame);
+  Widen(*object, &frame);
+  if (frame.X1 <= frame.X2 &&
+      !TNodedPlane::Fits(frame.X1, frame.Y1, frame.X2, frame.Y2,
+                         std::max(Precision, GEOMETRY_PRECISION))) {
+    State = GEOMETRY_ERR_METRIC;
+    Count = 0;
+    return 0;
+  }
   if (mode == 1 && n > 0 && !ControlLocal(&Data2, mode)) {
     Count = 0;
     return 0;
@@ -174,7 +217,7 @@ int TObjectCutByLine::LoadObjects(TDataEdit* line, TDataEdit* object, int mode, 
   }
   if (mode == 1) return Split();
   return CutContour();
-} MC_DOOR_FAILS_KEEP(State = doorCode, 0)
+}
 
 namespace {
 
@@ -212,12 +255,16 @@ double HeightOnSide(const DOUBLEPOINT& p, const DOUBLEPOINT& a, const DOUBLEPOIN
 // What the weld does not take the noding does not join: a line passing
 // 1.8 steps beside a side is not cut there. A vertex of the line taken
 // moves onto the object: onto a vertex within a hair (half a step) of it,
-// or whose side's foot lies within the reach of that vertex, else onto
-// the foot of the nearest side, which is put into the side (the object
-// keeps its shape); a vertex of the object taken is put into the line.
-// An open line's end that is not taken goes on along its last side, by at
-// most 2.0, to where that first meets the object (within a hair), and is
-// then decided again where it stands: each end meets the object once.
+// or whose side's foot lies within the reach of that vertex, or where it
+// lies within the reach of both sides meeting there (measured to the
+// sides, however sharp the corner), else onto the foot of the nearest
+// side, which is put into the side (the object keeps its shape); a vertex
+// of the object taken is put into the line. An open line's end that is
+// not taken goes on along its last side, by at most 2.0, to where that
+// first meets the object (within a hair), and is then decided again where
+// it stands: each end meets the object once, at the first vertex of the
+// object its last segment passes within the reach when it comes onto a
+// side there at a slant.
 // The contours are copied for the noding with the points put in, once.
 int TObjectCutByLine::Weld(int mode, bool open) {
   LinePoints.Clear();
@@ -260,6 +307,49 @@ int TObjectCutByLine::Weld(int mode, bool open) {
   return 1;
 }
 
+namespace {
+
+// The noding's grid as the weld rounds points to it: grid points counted
+// from the line's first point (`from`, at grid point x, y), set by Decide
+// and asked by the Apply of the same weld, on the same thread.
+struct NODINGGRID {
+  TNodedPlane::Rounding grid{1.0};
+  DOUBLEPOINT from{};
+  int64_t x = 0, y = 0;
+  bool origin = false;
+
+  void Start(double step, const DOUBLEPOINT& first) {
+    grid = TNodedPlane::Rounding(step);
+    from = first;
+    origin = grid.Of(first.X, &x) && grid.Of(first.Y, &y);
+  }
+  // The grid point of p: false for a point too far out for the grid,
+  // which the noding joins to nothing.
+  bool KeyOf(const DOUBLEPOINT& p, TNodedPlane::Key* k) const {
+    const double step = grid.step;
+    int64_t px = 0, py = 0;
+    if (!origin || !(std::fabs(p.X - from.X) < 1e15 * step) ||
+        !(std::fabs(p.Y - from.Y) < 1e15 * step) || !grid.Of(p.X, &px) || !grid.Of(p.Y, &py))
+      return false;
+    *k = TNodedPlane::Key{px - x, py - y};
+    return true;
+  }
+  // Whether the noding would lead the segment a-b through the grid point
+  // of p.
+  bool Joins(const DOUBLEPOINT& a, const DOUBLEPOINT& b, const DOUBLEPOINT& p) const {
+    TNodedPlane::Key ka{}, kb{}, kp{};
+    return KeyOf(a, &ka) && KeyOf(b, &kb) && KeyOf(p, &kp) &&
+           TNodedPlane::SegmentMeetsPixel(ka, kb, kp);
+  }
+};
+
+NODINGGRID& NodingGrid() {
+  thread_local NODINGGRID grid;
+  return grid;
+}
+
+}  // namespace
+
 int TObjectCutByLine::Decide(int mode) {
   const double step = std::max(Precision, GEOMETRY_PRECISION);
   const double reach = 1.5 * step, reach2 = reach * reach;
@@ -274,17 +364,9 @@ int TObjectCutByLine::Decide(int mode) {
     return 0;
   // Grid points as the noding rounds them, counted from the line's first
   // one; a point too far out for the grid is joined by nothing.
-  const TNodedPlane::Rounding grid(step);
-  int64_t ox = 0, oy = 0;
-  const bool origin = grid.Of(line[0].X, &ox) && grid.Of(line[0].Y, &oy);
-  const auto keyOf = [&](const DOUBLEPOINT& p, TNodedPlane::Key* k) {
-    int64_t x = 0, y = 0;
-    if (!origin || !(std::fabs(p.X - line[0].X) < 1e15 * step) ||
-        !(std::fabs(p.Y - line[0].Y) < 1e15 * step) || !grid.Of(p.X, &x) || !grid.Of(p.Y, &y))
-      return false;
-    *k = TNodedPlane::Key{x - ox, y - oy};
-    return true;
-  };
+  NODINGGRID& keys = NodingGrid();
+  keys.Start(step, line[0]);
+  const auto keyOf = [&keys](const DOUBLEPOINT& p, TNodedPlane::Key* k) { return keys.KeyOf(p, k); };
   LineKeys.resize(line.size());
   LineKeyed.resize(line.size());
   for (size_t j = 0; j < line.size(); ++j) LineKeyed[j] = keyOf(line[j], &LineKeys[j]) ? 1 : 0;
@@ -475,30 +557,75 @@ void TObjectCutByLine::Apply() {
   // hair apart, or the foot within the reach of it.
   const bool closed = line.front().X == line.back().X && line.front().Y == line.back().Y;
   const double outer = 1.5 * std::sqrt(2.0) * step;
-  // Whether point i of contour c is an end of its side k.
-  const auto endOf = [&](int c, int k, int i) {
+  // Side k of contour c (from point k; the last side of a contour of an
+  // area that is not closed runs back to its first point) as its two
+  // points: false for none.
+  const auto sideOf = [&](int c, int k, DOUBLEPOINT* a, DOUBLEPOINT* b) {
     const int n = ObjectPoints.Count(c);
-    if (k < 0 || k >= n || i < 0 || i >= n) return false;
+    const bool wraps = Mode == 1 && n > 1;
+    if (k < 0 || k >= (wraps ? n : n - 1)) return false;
     const DOUBLEPOINT* p = ObjectPoints.First(c);
-    const DOUBLEPOINT& v = p[i];
-    const DOUBLEPOINT& b = p[k + 1 < n ? k + 1 : 0];
-    return (p[k].X == v.X && p[k].Y == v.Y) || (b.X == v.X && b.Y == v.Y);
+    *a = p[k];
+    *b = p[k + 1 < n ? k + 1 : 0];
+    return !(a->X == b->X && a->Y == b->Y);
   };
-  // Vertex j of the line, beside a side that ends at its nearest vertex of
-  // the object, next to a vertex taken beside another side ending there.
-  const auto atCorner = [&](int j) {
-    const WeldPoint& f = WeldFoot[size_t(j)];
-    const int c = NearVertex[2 * size_t(j)], v = NearVertex[2 * size_t(j) + 1];
-    if (c != f.contour || !endOf(c, f.side, v)) return false;
-    for (const int n : {j - 1, j + 1}) {
-      if (n < 0 || n >= count || !Taken[size_t(n)]) continue;
-      const WeldPoint& g = WeldFoot[size_t(n)];
-      if (g.contour == c && g.side != f.side && WeldFootNear[size_t(n)] <= outer * outer &&
-          endOf(c, g.side, v))
-        return true;
+  // The side of contour c before side k (at its first point, end 0) or
+  // after it (at its last point, end 1): -1 for none (an open contour's
+  // end).
+  const auto besideSide = [&](int c, int k, int end) {
+    const int n = ObjectPoints.Count(c);
+    const DOUBLEPOINT* p = ObjectPoints.First(c);
+    const bool closedContour = n > 2 && p[0].X == p[n - 1].X && p[0].Y == p[n - 1].Y;
+    const int sides = closedContour ? n - 1 : (Mode == 1 && n > 1 ? n : n - 1);
+    if (sides < 2) return -1;
+    const int s = end == 0 ? k - 1 : k + 1;
+    if (s >= 0 && s < sides) return s;
+    return closedContour || Mode == 1 ? (s + sides) % sides : -1;
+  };
+  const double outer2 = outer * outer;
+  // Within the reach of a side, as the weld takes a vertex alone: 1.5
+  // steps from it, or where the noding would lead the side through it.
+  const NODINGGRID& keys = NodingGrid();
+  const auto besideWithin = [&](const DOUBLEPOINT& v, const DOUBLEPOINT& a, const DOUBLEPOINT& b,
+                                double d2) { return d2 <= reach2 || keys.Joins(a, b, v); };
+  // The corner of the object a vertex of the line taken onto side f goes
+  // onto, or null: an end of the side where the side on from it lies
+  // within the reach of the vertex too (as the distance to the side,
+  // however far the corner: d beside both sides of a corner of angle a
+  // lies d / sin(a / 2) from it), or within the outer reach of it with a
+  // neighbour of the vertex taken onto that side. The vertex meets both
+  // sides, and both pass the corner alone; put on one of them it would
+  // still lie within the other's reach, and the line between it and the
+  // neighbour would close a strip as narrow as the reach along the side
+  // or cut off the corner's tip. The nearer corner of a side shorter than
+  // the reach.
+  // The line as the weld decided on it, before the vertices move.
+  std::vector<DOUBLEPOINT> decidedLine;
+  const DOUBLEPOINT* decided = nullptr;
+  const auto corner = [&](int j, const WeldPoint& f) -> const DOUBLEPOINT* {
+    const DOUBLEPOINT& v = decided[size_t(j)];
+    const DOUBLEPOINT* best = nullptr;
+    double nearest = 0.0;
+    for (const int end : {0, 1}) {
+      const int s = besideSide(f.contour, f.side, end);
+      DOUBLEPOINT a{}, b{};
+      if (s < 0 || !sideOf(f.contour, s, &a, &b)) continue;
+      const double d2 = segmentgrid::Dist2Segment(v, a, b);
+      bool meets = besideWithin(v, a, b, d2);
+      for (const int n : {j - 1, j + 1})
+        meets = meets || (d2 <= outer2 && n >= 0 && n < count && Taken[size_t(n)] &&
+                          WeldFoot[size_t(n)].contour == f.contour && WeldFoot[size_t(n)].side == s &&
+                          WeldFootNear[size_t(n)] <= outer2);
+      if (!meets) continue;
+      const DOUBLEPOINT* p = ObjectPoints.First(f.contour);
+      const int n = ObjectPoints.Count(f.contour);
+      const DOUBLEPOINT* at = end == 0 ? &p[f.side] : &p[f.side + 1 < n ? f.side + 1 : 0];
+      if (best == nullptr || dist2(v, *at) < nearest) best = at, nearest = dist2(v, *at);
     }
-    return false;
+    return best;
   };
+  decidedLine.assign(line.begin(), line.end());
+  decided = decidedLine.data();
   for (int j = 0; j < count; ++j) {
     if (!Taken[size_t(j)]) continue;
     const double vertex = WeldNear[size_t(j)], foot = WeldFootNear[size_t(j)];
@@ -507,39 +634,63 @@ void TObjectCutByLine::Apply() {
                     (!hasFoot || vertex <= hair2 || vertex - foot <= hair2 ||
                      dist2(WeldFoot[size_t(j)].at, WeldMove[size_t(j)]) <= reach2);
     if (!onVertex && !hasFoot) continue;
-    // A vertex beside one side at a vertex of the object, taken with a
-    // neighbour beside the other side there, goes onto that vertex: the
-    // line between the two turns the corner with the object instead of
-    // cutting across it (a strip as narrow as the reach).
-    if (!onVertex && hasFoot && NearVertex[2 * size_t(j)] >= 0 && vertex <= outer * outer &&
-        atCorner(j))
-      onVertex = true;
     DOUBLEPOINT at = onVertex ? WeldMove[size_t(j)] : WeldFoot[size_t(j)].at;
+    if (!onVertex)
+      if (const DOUBLEPOINT* c = corner(j, WeldFoot[size_t(j)])) onVertex = true, at = *c;
     // An end of an open line whose last segment passes a vertex of the
-    // object it takes, the end then coming onto a side at that vertex
-    // within a few steps of it, meets the object there once: it ends on
-    // the vertex, not on the side beside it, which would leave a stretch
-    // of the object a few steps long run along by the line.
+    // object it takes, the end then coming onto a side at that vertex,
+    // meets the object there once: it ends on the vertex, not on the side
+    // beside it, which would leave a stretch of the object run along by
+    // the line between them. Unless the line runs along the side from the
+    // vertex to its end: the vertex within a hair of the line and the end
+    // within a hair of the side, as near as the noding's own grid point.
+    // Coming onto the side at a slant, the line keeps within the reach of
+    // it from the vertex to the end only because the weld's reach is wider
+    // than that (5 to 35 steps at 20 to 5 degrees).
     if (!onVertex && !closed && (j == 0 || j == count - 1)) {
       const WeldPoint& f = WeldFoot[size_t(j)];
-      const DOUBLEPOINT* p = ObjectPoints.First(f.contour);
-      const int n = ObjectPoints.Count(f.contour);
-      const DOUBLEPOINT& a = p[f.side];
-      const DOUBLEPOINT& b = p[f.side + 1 < n ? f.side + 1 : 0];
+      DOUBLEPOINT a{}, b{};
+      sideOf(f.contour, f.side, &a, &b);
       const int segment = j == 0 ? 0 : count - 2;
+      const DOUBLEPOINT& p = decided[size_t(segment)];
+      const DOUBLEPOINT& q = decided[size_t(segment) + 1];
       const Contact* best = nullptr;
       for (const Contact& c : Contacts) {
         if (c.segment != segment || !c.joined || c.contour != f.contour) continue;
         if (!((c.at.X == a.X && c.at.Y == a.Y) || (c.at.X == b.X && c.at.Y == b.Y))) continue;
-        if (dist2(c.at, f.at) > 4.0 * outer * outer) continue;
         if (best == nullptr || (j == 0 ? c.t < best->t : c.t > best->t)) best = &c;
       }
-      if (best != nullptr) onVertex = true, at = best->at;
+      if (best != nullptr && !(segmentgrid::Dist2Segment(best->at, p, q) <= hair2 &&
+                               segmentgrid::Dist2Segment(decided[size_t(j)], a, b) <= hair2))
+        onVertex = true, at = best->at;
     }
     if (!onVertex) WeldObject.push_back(WeldFoot[size_t(j)]);
     line[size_t(j)] = at;
     if (closed && (j == 0 || j == count - 1)) line.front() = line.back() = at;
   }
+  // Feet within a hair of the first of them on one side are one point,
+  // decided once: the vertices of the line moved onto them go onto that
+  // first one, which alone goes into the side. A track stopped on a
+  // border, or a line zigzagging across a road within a fraction of the
+  // precision, meets it at one point, not at the two or four grid points
+  // its feet would round to, a step apart.
+  std::sort(WeldObject.begin(), WeldObject.end(), [](const WeldPoint& x, const WeldPoint& y) {
+    if (x.contour != y.contour) return x.contour < y.contour;
+    return x.side != y.side ? x.side < y.side : x.t < y.t;
+  });
+  size_t kept = 0;
+  for (size_t i = 0, k; i < WeldObject.size(); i = k) {
+    const WeldPoint first = WeldObject[i];
+    for (k = i + 1; k < WeldObject.size() && WeldObject[k].contour == first.contour &&
+                    WeldObject[k].side == first.side && dist2(WeldObject[k].at, first.at) <= hair2;
+         ++k) {
+      const int j = WeldObject[k].vertex;
+      line[size_t(j)] = first.at;
+      if (closed && (j == 0 || j == count - 1)) line.front() = line.back() = first.at;
+    }
+    WeldObject[kept++] = first;
+  }
+  WeldObject.resize(kept);
   // A foot put into the object goes into the segments of the line running
   // through it too (a line running along the object past the point where
   // it ends on it), so that both pass it, as they pass every vertex of
@@ -707,10 +858,15 @@ void TObjectCutByLine::CorrectPointCross(POINTCROSS* line, POINTCROSS* object, i
   if (line == nullptr || object == nullptr || count <= 0 || objectMetric == nullptr ||
       lineMetric == nullptr)
     return;
+  try {
+    Stretch.assign(size_t(count) + 1, -1);
+    Partner.assign(size_t(count), -1);
+  } catch (const std::bad_alloc&) {
+    State = MAPERR_MEMORY;  // every kind left as it is
+    return;
+  }
   // Stretch s runs from crossing s - 1 to crossing s; the ones before the
   // first and after the last crossing are never tested.
-  Stretch.assign(size_t(count) + 1, -1);
-  Partner.assign(size_t(count), -1);
   bool any = false;
   for (int s = 1; s < count; ++s) {
     if (line[s - 1].Kind != CROSS_TOUCH_INSIDE && line[s].Kind != CROSS_TOUCH_INSIDE) continue;
@@ -748,6 +904,15 @@ void TObjectCutByLine::CorrectPointCross(POINTCROSS* line, POINTCROSS* object, i
 // those on its right; each turns the way the object's outer contour turns
 // (stretches run along it).
 TDataEdit* TObjectCutByLine::GetNextObject() {
+  try {
+    return NextPieceOf();
+  } catch (const std::bad_alloc&) {
+    State = MAPERR_MEMORY;
+    return nullptr;
+  }
+}
+
+TDataEdit* TObjectCutByLine::NextPieceOf() {
   if (!Overlaid) return nullptr;
   const bool stretches = Overlaid == 2;
   const int count = stretches ? Overlay.Stretches() : Overlay.Pieces();

@@ -2,25 +2,29 @@
 // where the cutting line crosses it, and the pieces are handed out one per
 // call, first those on one side of the line, then those on the other.
 //
-// The first metric is the cutting line, the second the object, both
-// worked on as copies (the caller's are never changed). The two are made
-// to pass the same points where the noding, which snaps both to the
-// precision's grid, would join them or leave them a hair apart: a vertex
-// of either within 1.5 times the precision of the other, or one the
-// noding's snapping would join to it, is welded to it, and so is the rest
-// of a stretch of such vertices running beside the object (which the
-// noding joins somewhere or nowhere); a vertex of the line welded moves
-// onto a vertex of the object within that reach of it, or onto the foot
-// of the nearest side, put into that side, and a vertex of the object
-// welded is put into the line. So a stretch the line runs along the
-// object is one both pass, cut at its ends and nowhere inside, no piece
-// narrower than the precision is left between the line and the border
-// (nor cut off a corner the line passes just inside), and a line passing
-// beyond that reach where the noding does not join it (1.8 times the
-// precision away, say) is not cut there. An open line's end that is not welded goes
+// The first metric is the cutting line, the second the object, both worked
+// on as copies (the caller's are never changed). The two are made to pass
+// the same points where the noding, which snaps both to the precision's
+// grid, would join them or leave them a hair apart: a vertex of either
+// within 1.5 times the precision of the other, or one the noding's snapping
+// would join to it, is welded to it, and so is the rest of a stretch of
+// such vertices running beside the object (which the noding joins somewhere
+// or nowhere); a vertex of the line welded moves onto a vertex of the
+// object within that reach of it or of both its sides (at a corner of any
+// angle), or onto the foot of the nearest side, put into that side (feet
+// within a hair of one another on a side are one point), and a vertex of
+// the object welded is put into the line. So a stretch the line runs along
+// the object is one both pass, cut at its ends and nowhere inside, no piece
+// narrower than the precision is left between the line and the border (nor
+// cut off a corner the line passes just inside), and a line passing beyond
+// that reach where the noding does not join it (1.8 times the precision
+// away, say) is not cut there. An open line's end that is not welded goes
 // on along its last side, by at most 2.0, to where that first meets the
 // object, and is welded there: a line ending on the border, or a little
-// short of it, cuts there once and no further.
+// short of it, or beside it past a vertex it passes within the reach, cuts
+// there once and no further. Memory refused to the work is State
+// MAPERR_MEMORY, a point beyond what the noding's grid holds
+// GEOMETRY_ERR_METRIC (60109).
 //
 // An area is cut through the noded overlay of its contours and the line:
 // the pieces are the faces inside the area, holes included, however the
@@ -73,7 +77,8 @@ class MAPCLASS TObjectCutByLine : public TPointCross {
   // The plane forms of two objects (copied); the pieces are in plane
   // form.
   int LoadObjects(TObjectInfo* line, TObjectInfo* object, int mode, double precision);
-  // The next piece, or null when both sides are done.
+  // The next piece, or null when both sides are done (or memory is
+  // refused: State MAPERR_MEMORY).
   TDataEdit* GetNextObject();
 
   // Settles the touches from inside of the line's crossings (and their
@@ -86,6 +91,10 @@ class MAPCLASS TObjectCutByLine : public TPointCross {
   static int GetPlacePoint(const DOUBLEPOINT* p, const DOUBLEPOINT* q, TDataEdit* object);
 
  private:
+  // LoadObjects and GetNextObject, which answer a std::bad_alloc from them
+  // with MAPERR_MEMORY.
+  int Load(TDataEdit* line, TDataEdit* object, int mode, int n, double precision);
+  TDataEdit* NextPieceOf();
   // 1 when the stretch of the line from crossing a to crossing b runs
   // through the object.
   int Through(const POINTCROSS& a, const POINTCROSS& b, TDataEdit* objectMetric,

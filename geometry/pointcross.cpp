@@ -278,8 +278,20 @@ int TPointCross::LoadObjects(TDataEdit* first, TDataEdit* second, int mode, int 
   return LoadBuffers(first, second, mode, s2, s1, precision);
 }
 
+int TPointCross::LoadCleaned(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
+                             double precision) {
+  Object1 = Object2 = nullptr;
+  UserMap = 0;
+  return LoadBuffers(first, second, mode, s2, s1, precision, false);
+}
+
 int TPointCross::LoadBuffers(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
                              double precision) {
+  return LoadBuffers(first, second, mode, s2, s1, precision, true);
+}
+
+int TPointCross::LoadBuffers(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
+                             double precision, bool search) {
   // The worker's own metric buffers are rebuilt on the way: they cannot be
   // the sources.
   if (first == nullptr || second == nullptr || first == &Data1 || first == &Data2 ||
@@ -309,7 +321,20 @@ int TPointCross::LoadBuffers(TDataEdit* first, TDataEdit* second, int mode, int 
   State = 0;
   if (precision > Precision) Precision = precision;
   SameDirection = Data1.GetDirection(0) == Data2.GetDirection(0) ? 1 : 0;
-  return LoadData();
+  if (search) return LoadData();
+  // The clean-up of LoadData and of the search's first run, in their order.
+  InsideFlag = InsideKind = 0;
+  UnitedData();
+  if (Clean) {
+    Data1.DeleteEqualPoint(Precision, 0);
+    Data2.DeleteEqualPoint(Precision, 0);
+    if (FirstRun) {
+      DeleteBeak(&Data1);
+      DeleteBeak(&Data2);
+      FirstRun = 0;
+    }
+  }
+  return 1;
 }
 
 int TPointCross::StartSearch() {

@@ -95,6 +95,11 @@ class MAPCLASS TPointCross {
                   double precision);
   int LoadObjects(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
                   double precision);
+  // Loads and cleans both metrics as LoadObjects does (equal points and
+  // beaks taken out) without searching their crossings, for a worker that
+  // finds them on a noded overlay of its own: 1, or 0 with State set.
+  int LoadCleaned(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
+                  double precision);
   // 1 when the outer contour is closed and the mode is 0 or 1; an open
   // contour sets GEOMETRY_ERR_OPEN.
   int ControlLocal(TDataEdit* metric, int mode);
@@ -389,6 +394,9 @@ class MAPCLASS TPointCross {
 
   int LoadBuffers(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
                   double precision);
+  // search false: the metrics cleaned, not searched (LoadCleaned).
+  int LoadBuffers(TDataEdit* first, TDataEdit* second, int mode, int s2, int s1,
+                  double precision, bool search);
   int Append(const POINTCROSS& own, const POINTCROSS& other);
   int BuildIndex();
   void TestPair(int i, int j);

@@ -5,6 +5,8 @@
 // snapped to a grid.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1292,6 +1294,89 @@ TEST(ObjectCutByLine, ManyPointsOfTheLineOnOnePointOfTheBorderCutItOnce) {
   }
 }
 
+namespace {
+
+// Seconds of processor time of the fastest of five calls of f (one when
+// it takes a second).
+template <class F>
+double Fastest(F&& f) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
+  double best = HUGE_VAL;
+  for (int k = 0; k < 5 && (k == 0 || best < 1.0); ++k) {
+    const double start = now();
+    f();
+    best = std::min(best, now() - start);
+  }
+  return best;
+}
+
+}  // namespace
+
+TEST(ObjectCutByLine, ManyPointsOfTheLineOnTheBorderOffTheGridCostTheirNumber) {
+  // A track stopping on the border where the grid rounds its points apart:
+  // 5,000 and 40,000 points within 0.05 mm of a point of a square's side
+  // that straddles a grid line (or two, the square off the grid both
+  // ways), between a start outside and an end beyond the far side, cut as
+  // a line and as an area: the square in two, and 8 times the points in at
+  // most 24 times the time (n log n gives 9.9, their square 64).
+  for (const double off : {0.0, 0.0005})
+    for (const int mode : {0, 1}) {
+      const Contour square = Square(off, off, 100 + off, 100 + off);
+      double seconds[2] = {0, 0};
+      for (const int n : {5000, 40000}) {
+        std::mt19937_64 rng(7);
+        std::uniform_real_distribution<double> jitter(-0.00005, 0.00005);
+        Contour line = {{-10, 30}};
+        for (int k = 0; k < n; ++k) line.push_back({off + jitter(rng), 40.0005 + jitter(rng)});
+        line.push_back({110, 50});
+        Metric cutter, object;
+        ASSERT_TRUE(Fill(cutter, METRIC_F64, {line}));
+        ASSERT_TRUE(Fill(object, METRIC_F64, {square}));
+        TObjectCutByLine cut;
+        int pieces = 0;
+        seconds[n > 5000] = Fastest([&] {
+          pieces = 0;
+          cut.InitPointCross();
+          if (cut.LoadObjects(&cutter, &object, mode, 0.001))
+            while (cut.GetNextObject() != nullptr && pieces < 100) ++pieces;
+        });
+        EXPECT_EQ(2, pieces) << n << " points, " << off << " off, mode " << mode;
+      }
+      std::printf("%g off, mode %d: %.3f s, %.3f s\n", off, mode, seconds[0], seconds[1]);
+      EXPECT_LE(seconds[1], 24 * seconds[0]) << off << " off, mode " << mode;
+    }
+}
+
+TEST(ObjectCutByLine, AVertexBeyondWhatTheGridCanHoldIsRefusedInEveryMode) {
+  // 1e12 to 1.7e308 (1e15 steps and more from the rest) in the road, the
+  // area, its hole or the line, cut as a line and as an area: every one
+  // refused, none dropped to cut what is left (a spike out to 1e200 is one
+  // whose squares overflow).
+  const auto state = [](const Contour& line, const std::vector<Contour>& object, int mode) {
+    Metric cutter, cut;
+    if (!Fill(cutter, METRIC_F64, {line}) || !Fill(cut, METRIC_F64, object)) return -1;
+    TObjectCutByLine worker;
+    worker.LoadObjects(&cutter, &cut, mode, 0.001);
+    return worker.State;
+  };
+  int wrong = 0;
+  for (const double far : {1e12, 1e50, 1e100, 1e200, 1e250, 1e300, 1.7e308, -1e200, -1e300})
+    for (int where = 0; where < 4; ++where)
+      for (const int mode : {0, 1}) {
+        Contour line = {{-5, 5}, {15, 5}}, square = Square(0, 0, 10, 10), hole = Square(2, 2, 4, 4);
+        Contour road = {{0, 0}, {5, 2}, {10, 0}};
+        (where == 0 ? road[1].y : where == 1 ? square[2].x : where == 2 ? hole[1].y : line[1].x) = far;
+        const int s = where == 0 ? state(line, {road}, 0) : state(line, {square, hole}, mode);
+        if (s != GEOMETRY_ERR_METRIC && ++wrong <= 5)
+          ADD_FAILURE() << far << " in place " << where << ", mode " << mode << ": state " << s;
+      }
+  EXPECT_EQ(0, wrong);
+}
+
 TEST(ObjectCutByLine, ALineWithABadPointIsRefusedInEveryMode) {
   const double nan = std::nan(""), inf = HUGE_VAL;
   for (const double bad : {nan, inf}) {
@@ -1301,3 +1386,189 @@ TEST(ObjectCutByLine, ALineWithABadPointIsRefusedInEveryMode) {
     EXPECT_EQ(-GEOMETRY_ERR_METRIC, PieceCount({{-5, 5}, {bad, 5}}, Square(0, 0, 10, 10), 1)) << bad;
   }
 }
+
+namespace {
+
+// Where the families below are drawn: at the origin or where map
+// coordinates run, in doubles or in floats (at the origin only: where map
+// coordinates run floats hold whole metres).
+struct Place {
+  const char* name;
+  double dx, dy;
+  DWORD kind;
+};
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+
+class ObjectCutByLineWithinTheReach : public testing::TestWithParam<Place> {
+ protected:
+  // The sizes of the pieces of the object cut by the line, areas (mode 1)
+  // or lengths (mode 0), in the place's kind; {-state} when it fails.
+  std::vector<double> Sizes(const Contour& line, const std::vector<Contour>& object, int mode) {
+    Metric cutter, cut;
+    if (!Fill(cutter, GetParam().kind, {line}) || !Fill(cut, GetParam().kind, object)) return {-1};
+    std::vector<double> out;
+    worker.InitPointCross();
+    if (worker.LoadObjects(&cutter, &cut, mode, 0.001))
+      while (TDataEdit* p = worker.GetNextObject())
+        if (out.size() < 100) out.push_back(mode == 1 ? p->Square() : Perimeter(Points(*p, 0)));
+    return worker.State == 0 ? out : std::vector<double>{-double(worker.State)};
+  }
+  // A point of the place: (x, y) drawn near the origin, shifted.
+  Pt At(double x, double y) const { return {x + GetParam().dx, y + GetParam().dy}; }
+
+  TObjectCutByLine worker;
+};
+
+// Whether segments p-q and a-b cross.
+bool Crossing(const Pt& p, const Pt& q, const Pt& a, const Pt& b) {
+  const auto cross = [](const Pt& o, const Pt& u, const Pt& w) {
+    return (u.x - o.x) * (w.y - o.y) - (u.y - o.y) * (w.x - o.x);
+  };
+  return cross(p, q, a) * cross(p, q, b) < 0 && cross(a, b, p) * cross(a, b, q) < 0;
+}
+
+// Two pieces, none smaller than `least`.
+bool InTwo(const std::vector<double>& sizes, double least) {
+  return sizes.size() == 2 && std::min(sizes[0], sizes[1]) > least;
+}
+
+}  // namespace
+
+TEST_P(ObjectCutByLineWithinTheReach, ALineTurningACornerOfAnyAngleWithinTheReachOfBothSidesCutsNoSliver) {
+  // A parallelogram with a corner of 5 to 175 degrees, and a line that
+  // comes within the weld's reach of both sides there (d beside both lies
+  // d / sin(a / 2) from the corner, 3.9 d at 30 degrees, 23 d at 5):
+  // across the area to a point beside both, then on beside the second side
+  // for up to 60 m; or in across the second side far off, on beside the
+  // first for 40 m, through a point beside both (or through one beside the
+  // first within the reach of the second) and ending on the second. Cut
+  // as an area and as a contour, in two, with no strip along a side nor
+  // tip of the corner as a third piece.
+  std::mt19937_64 rng(160);
+  std::uniform_real_distribution<double> draw(0, 1);
+  const auto unit = [&] { return draw(rng); };
+  int cases = 0, wrong = 0;
+  for (int degrees = 5; degrees <= 175; degrees += 5)
+    for (int k = 0; k < 12; ++k) {
+      const double a = degrees * kPi / 180, way = 2 * kPi * unit(), l = 100 + 100 * unit();
+      const Pt v = At(300 + 100 * unit(), 300 + 100 * unit());
+      const Pt b = Toward(v, way, l), c = Toward(v, way + a, l);
+      const Pt far{b.x + c.x - v.x, b.y + c.y - v.y};
+      const Contour area = {v, b, far, c, v};
+      const double d = 0.001 * (0.3 + 1.2 * unit());
+      const Pt both = Toward(v, way + a / 2, d / std::sin(a / 2));
+      Contour line;
+      switch (k % 3) {
+        case 0: {  // across, then beside the second side
+          const Pt mid{(b.x + far.x) / 2, (b.y + far.y) / 2};
+          line = {{v.x + 1.1 * (mid.x - v.x), v.y + 1.1 * (mid.y - v.y)}, both};
+          const double beside = 0.001 * (0.3 + 1.7 * unit()), run = 1 + 59 * unit();
+          for (int i = 1, m = 1 + k % 5; i <= m; ++i)
+            line.push_back(Toward(Toward(v, way + a, std::min(run * i / m, 0.8 * l)),
+                                  way + a - kPi / 2, beside));
+          break;
+        }
+        default: {  // beside the first side, then onto the second
+          line = {Toward(v, way + a + (kPi - a) / 2, 20 + 40 * unit())};
+          const double first = 0.001 * (0.3 + 1.2 * unit());
+          for (int i = 0, m = 1 + k % 4; i < m; ++i)
+            line.push_back(Toward(Toward(v, way, 40.0 * (m - i) / m + 0.1), way + kPi / 2, first));
+          if (k % 3 == 1) {
+            line.push_back(both);
+            line.push_back(Toward(v, way + a, d / std::tan(a / 2)));
+          } else {
+            // Beside the first side, d beside the second.
+            const double x = (d + first * std::cos(a)) / std::sin(a);
+            line.push_back(Toward(Toward(v, way, x), way + kPi / 2, first));
+            line.push_back(Toward(v, way + a, std::max(0.0, x * std::cos(a) + first * std::sin(a)) +
+                                                  0.003 * unit()));
+          }
+        }
+      }
+      if (k % 2) std::reverse(line.begin(), line.end());
+      for (const int mode : {1, 0}) {
+        ++cases;
+        const std::vector<double> sizes = Sizes(line, {area}, mode);
+        if (!InTwo(sizes, mode == 1 ? 0.01 : 0.1) && ++wrong <= 5)
+          ADD_FAILURE() << "a corner of " << degrees << " degrees, " << d * 1000
+                        << " mm beside both sides, case " << k % 3 << ", mode " << mode << ":"
+                        << Listed(sizes);
+      }
+    }
+  std::printf("%d cases, %d wrong\n", cases, wrong);
+  EXPECT_EQ(0, wrong);
+}
+
+TEST_P(ObjectCutByLineWithinTheReach, ALinePassingAVertexAndEndingBesideTheArmCutsOnceAtAnyAngle) {
+  // A road bending by up to 60 degrees at a vertex; a line coming at 5 to
+  // 175 degrees to the arm past the vertex passes the vertex 1.0 to 2.0
+  // times the precision away and ends 0.3 to 1.4 times it beside the arm:
+  // 1.2 to 35 times it past the vertex (the shallower, the farther). The
+  // road is cut once, in two, with no piece between the vertex and the
+  // end.
+  std::mt19937_64 rng(1600);
+  std::uniform_real_distribution<double> draw(0, 1);
+  const auto unit = [&] { return draw(rng); };
+  int cases = 0, wrong = 0;
+  for (int degrees = 5; degrees < 175; ++degrees)
+    for (int k = 0; k < 24; ++k) {
+      const double way = 2 * kPi * unit(), bend = (unit() - 0.5) * 2 * kPi / 3, arm = way + bend;
+      const double phi = (degrees + unit()) * kPi / 180;
+      const double d = 0.001 * (1.0 + unit()), beside = 0.001 * (0.3 + 1.1 * unit());
+      // The end e beside the arm, `past` along it, the line through e at
+      // phi to the arm passing the vertex d away on either side.
+      const double past = (std::cos(phi) * beside + (k % 2 ? d : -d)) / std::sin(phi);
+      const double behind = past * std::cos(phi) + beside * std::sin(phi);
+      if (past <= 0 || behind <= 0) continue;
+      const Pt o = At(300 + 100 * unit(), 300 + 100 * unit());
+      const Pt e = Toward(Toward(o, arm, past), arm + kPi / 2, beside);
+      const Pt start = Toward(e, arm + phi, -150), back = Toward(o, way, -200);
+      // None that runs beside the road before it comes to the vertex.
+      bool beforeBeside = false;
+      for (int i = 0; i <= 100; ++i) {
+        const Pt q{start.x + (e.x - start.x) * i / 100, start.y + (e.y - start.y) * i / 100};
+        beforeBeside = beforeBeside || (std::hypot(q.x - o.x, q.y - o.y) > 0.05 &&
+                                        SegmentDistance(q, back, o) < 0.003);
+      }
+      if (beforeBeside || Crossing(start, e, back, o)) continue;
+      Contour line = {start, e};
+      if (k % 4 < 2) std::reverse(line.begin(), line.end());
+      ++cases;
+      const std::vector<double> sizes = Sizes(line, {{back, o, Toward(o, arm, 200)}}, 0);
+      if (!InTwo(sizes, 0.1) && ++wrong <= 5)
+        ADD_FAILURE() << "at " << phi * 180 / kPi << " degrees, passing " << d * 1000
+                      << " mm away, ending " << past * 1000 << " mm past:" << Listed(sizes);
+    }
+  std::printf("%d cases, %d wrong\n", cases, wrong);
+  EXPECT_GT(cases, 1000);
+  EXPECT_EQ(0, wrong);
+}
+
+TEST_P(ObjectCutByLineWithinTheReach, ALineZigzaggingAcrossARoadCloserThanThePrecisionCutsItOnce) {
+  // A line coming to a road, crossing it to and fro 2 to 40 times within
+  // a twentieth of the precision of one point of it (on a grid point,
+  // between two, or anywhere between), and going on: the road in two, cut
+  // once (not at each of the grid points the crossings round to, a step
+  // apart).
+  std::mt19937_64 rng(1601);
+  std::uniform_real_distribution<double> jitter(-0.00005, 0.00005);
+  int wrong = 0;
+  for (const double at : {50.0, 50.0005, 50.00025, 50.0004, 50.0006})
+    for (int n = 2; n <= 40; n += 2) {
+      Contour line = {At(at, 60)};
+      for (int k = 0; k < n; ++k)
+        line.push_back(At(at + jitter(rng), 50 + (k % 2 ? 1 : -1) * std::fabs(jitter(rng))));
+      line.push_back(At(at + 5, 40));
+      const std::vector<double> sizes = Sizes(line, {{At(0, 50), At(100, 50)}}, 0);
+      if (!InTwo(sizes, 1) && ++wrong <= 5)
+        ADD_FAILURE() << n << " crossings at " << at << ":" << Listed(sizes);
+    }
+  EXPECT_EQ(0, wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ObjectCutByLineWithinTheReach,
+    testing::Values(Place{"Doubles", 0, 0, METRIC_F64}, Place{"Floats", 0, 0, METRIC_F32},
+                    Place{"DoublesFarOut", 12345678.125, 3500000.375, METRIC_F64}),
+    [](const testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });

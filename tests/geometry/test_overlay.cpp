@@ -3,6 +3,8 @@
 // workers on thousands of pairs snapped to a coarse grid, against GEOS.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -15,6 +17,13 @@
 #include "support/grid_pairs.h"
 
 namespace {
+
+// Seconds of processor time the calling thread has taken.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Overlaid {
   TNodedOverlay o;
@@ -54,6 +63,46 @@ TEST(NodedOverlay, SharedSidesAndCorners) {
   EXPECT_EQ((std::vector<double>{400 - 256, 36}), island.areas);
   Overlaid split({{{-5, 4}, {15, 4}}}, {sq}, TNodedOverlay::SPLIT);
   EXPECT_EQ((std::vector<double>{60, 40}), split.areas);
+}
+
+TEST(NodedOverlay, APathToAndFroBetweenAFewGridPointsCostsItsLength) {
+  // A square split by a line that goes to and fro n times between two
+  // grid points, one on the border and one beside it, or between three
+  // grid points in a row inside the square (the steps from end to end led
+  // through the middle one), and then on across: two pieces, and 8 times
+  // the passes in at most 24 times the time (n log n gives 9.9, their
+  // square 64): the processor time of the fastest of five splits by one
+  // overlay (its buffers kept, as a worker keeps them).
+  Metric square;
+  ASSERT_TRUE(Fill(square, METRIC_F64, {Square(0, 0, 10, 10)}));
+  TNodedOverlay o;
+  for (const bool inside : {false, true}) {
+    double seconds[2] = {0, 0};
+    for (const int n : {5000, 40000}) {
+      Contour line = {{-5, 4}};
+      for (int k = 0; k < n; ++k)
+        line.push_back(inside ? Pt{5 + 0.001 * ((k * 7 / 3) % 3), 4} : Pt{0.001 * (k % 2), 4});
+      line.push_back({15, 4});
+      Metric cutter;
+      ASSERT_TRUE(Fill(cutter, METRIC_F64, {line}));
+      double best = HUGE_VAL;
+      for (int run = 0; run < 5 && (run == 0 || best < 1.0); ++run) {
+        const double start = ThreadSeconds();
+        o.Start(0.001);
+        o.Add(cutter, -1, TNodedOverlay::LINE);
+        o.Add(square, -1, TNodedOverlay::SECOND);
+        ASSERT_EQ(1, o.Build(TNodedOverlay::SPLIT));
+        best = std::min(best, ThreadSeconds() - start);
+      }
+      seconds[n > 5000] = best;
+      ASSERT_EQ(2, o.Pieces()) << n << (inside ? " inside" : " on the border");
+      EXPECT_NEAR(100, o.PieceArea(0) + o.PieceArea(1), 1e-9);
+      EXPECT_NEAR(40, std::min(o.PieceArea(0), o.PieceArea(1)), 0.01);
+    }
+    std::printf("%s: %.4f s, %.4f s\n", inside ? "inside" : "on the border", seconds[0],
+                seconds[1]);
+    EXPECT_LE(seconds[1], 24 * seconds[0]) << (inside ? "inside" : "on the border");
+  }
 }
 
 TEST(NodedOverlay, PiecesTakeTheHeightsOfTheObjectCut) {
