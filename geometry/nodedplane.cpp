@@ -318,6 +318,13 @@ void TNodedPlane::Lead(int32_t s, const Key& k) {
   Candidates.push_back(k);
 }
 
+namespace {
+// The pairs of segments MeetWithin compared on this thread (for the tests).
+thread_local uint64_t t_pairsCompared = 0;
+}  // namespace
+
+uint64_t TNodedPlane::PairsCompared() { return t_pairsCompared; }
+
 // What two runs of one cell meet in, as seen from run a: proper crossings
 // of its segments with b's (found once, from the run first in the cell),
 // pixels of b's first points that its segments pass, and first points of
@@ -346,6 +353,7 @@ void TNodedPlane::MeetWithin(const Run& a, const Run& b) {
     // Whatever segment t adds lies within the pixels of this segment's.
     size_t near = b.begin, far = b.end;
     if (windowed) Window(b, Key{lx - 1, ly - 1}, Key{hx + 1, hy + 1}, near, far);
+    t_pairsCompared += far - near;
     for (size_t j = near; j < far; ++j) {
       const int32_t t = items[j] >> 1;
       const Key c = keys[t], d = keys[t + 1];

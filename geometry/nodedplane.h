@@ -140,6 +140,9 @@ class TNodedPlane {
   // asks it of its metrics as they come, before a clean-up can drop a
   // point the grid could not hold.
   static bool Fits(double x1, double y1, double x2, double y2, double step);
+  // The pairs of segments the noding compared on the calling thread so
+  // far, for the tests of its cost.
+  static uint64_t PairsCompared();
   // Whether the segment between grid points a and b meets the closed
   // pixel around grid point c: what makes the noding lead it through c.
   static bool SegmentMeetsPixel(const Key& a, const Key& b, const Key& c);

@@ -1294,39 +1294,18 @@ TEST(ObjectCutByLine, ManyPointsOfTheLineOnOnePointOfTheBorderCutItOnce) {
   }
 }
 
-namespace {
-
-// Seconds of processor time of the fastest of five calls of f (one when
-// it takes a second).
-template <class F>
-double Fastest(F&& f) {
-  const auto now = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-  };
-  double best = HUGE_VAL;
-  for (int k = 0; k < 5 && (k == 0 || best < 1.0); ++k) {
-    const double start = now();
-    f();
-    best = std::min(best, now() - start);
-  }
-  return best;
-}
-
-}  // namespace
-
 TEST(ObjectCutByLine, ManyPointsOfTheLineOnTheBorderOffTheGridCostTheirNumber) {
   // A track stopping on the border where the grid rounds its points apart:
   // 5,000 and 40,000 points within 0.05 mm of a point of a square's side
   // that straddles a grid line (or two, the square off the grid both
   // ways), between a start outside and an end beyond the far side, cut as
   // a line and as an area: the square in two, and 8 times the points in at
-  // most 24 times the time (n log n gives 9.9, their square 64).
+  // most 24 times the noding's comparisons of segments (n log n gives 9.9,
+  // their square 64).
   for (const double off : {0.0, 0.0005})
     for (const int mode : {0, 1}) {
       const Contour square = Square(off, off, 100 + off, 100 + off);
-      double seconds[2] = {0, 0};
+      uint64_t pairs[2] = {0, 0};
       for (const int n : {5000, 40000}) {
         std::mt19937_64 rng(7);
         std::uniform_real_distribution<double> jitter(-0.00005, 0.00005);
@@ -1338,16 +1317,14 @@ TEST(ObjectCutByLine, ManyPointsOfTheLineOnTheBorderOffTheGridCostTheirNumber) {
         ASSERT_TRUE(Fill(object, METRIC_F64, {square}));
         TObjectCutByLine cut;
         int pieces = 0;
-        seconds[n > 5000] = Fastest([&] {
-          pieces = 0;
-          cut.InitPointCross();
-          if (cut.LoadObjects(&cutter, &object, mode, 0.001))
-            while (cut.GetNextObject() != nullptr && pieces < 100) ++pieces;
-        });
+        const uint64_t before = TNodedPlane::PairsCompared();
+        cut.InitPointCross();
+        if (cut.LoadObjects(&cutter, &object, mode, 0.001))
+          while (cut.GetNextObject() != nullptr && pieces < 100) ++pieces;
+        pairs[n > 5000] = TNodedPlane::PairsCompared() - before + 1;
         EXPECT_EQ(2, pieces) << n << " points, " << off << " off, mode " << mode;
       }
-      std::printf("%g off, mode %d: %.3f s, %.3f s\n", off, mode, seconds[0], seconds[1]);
-      EXPECT_LE(seconds[1], 24 * seconds[0]) << off << " off, mode " << mode;
+      EXPECT_LE(pairs[1], 24 * pairs[0]) << off << " off, mode " << mode;
     }
 }
 

@@ -18,13 +18,6 @@
 
 namespace {
 
-// Seconds of processor time the calling thread has taken.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
 struct Overlaid {
   TNodedOverlay o;
   int built = 0;
@@ -70,14 +63,14 @@ TEST(NodedOverlay, APathToAndFroBetweenAFewGridPointsCostsItsLength) {
   // grid points, one on the border and one beside it, or between three
   // grid points in a row inside the square (the steps from end to end led
   // through the middle one), and then on across: two pieces, and 8 times
-  // the passes in at most 24 times the time (n log n gives 9.9, their
-  // square 64): the processor time of the fastest of five splits by one
-  // overlay (its buffers kept, as a worker keeps them).
+  // the passes in at most 24 times the noding's comparisons of segments
+  // (n log n gives 9.9, their square 64), split by one overlay (its
+  // buffers kept, as a worker keeps them).
   Metric square;
   ASSERT_TRUE(Fill(square, METRIC_F64, {Square(0, 0, 10, 10)}));
   TNodedOverlay o;
   for (const bool inside : {false, true}) {
-    double seconds[2] = {0, 0};
+    uint64_t pairs[2] = {0, 0};
     for (const int n : {5000, 40000}) {
       Contour line = {{-5, 4}};
       for (int k = 0; k < n; ++k)
@@ -85,23 +78,17 @@ TEST(NodedOverlay, APathToAndFroBetweenAFewGridPointsCostsItsLength) {
       line.push_back({15, 4});
       Metric cutter;
       ASSERT_TRUE(Fill(cutter, METRIC_F64, {line}));
-      double best = HUGE_VAL;
-      for (int run = 0; run < 5 && (run == 0 || best < 1.0); ++run) {
-        const double start = ThreadSeconds();
-        o.Start(0.001);
-        o.Add(cutter, -1, TNodedOverlay::LINE);
-        o.Add(square, -1, TNodedOverlay::SECOND);
-        ASSERT_EQ(1, o.Build(TNodedOverlay::SPLIT));
-        best = std::min(best, ThreadSeconds() - start);
-      }
-      seconds[n > 5000] = best;
+      const uint64_t before = TNodedPlane::PairsCompared();
+      o.Start(0.001);
+      o.Add(cutter, -1, TNodedOverlay::LINE);
+      o.Add(square, -1, TNodedOverlay::SECOND);
+      ASSERT_EQ(1, o.Build(TNodedOverlay::SPLIT));
+      pairs[n > 5000] = TNodedPlane::PairsCompared() - before + 1;
       ASSERT_EQ(2, o.Pieces()) << n << (inside ? " inside" : " on the border");
       EXPECT_NEAR(100, o.PieceArea(0) + o.PieceArea(1), 1e-9);
       EXPECT_NEAR(40, std::min(o.PieceArea(0), o.PieceArea(1)), 0.01);
     }
-    std::printf("%s: %.4f s, %.4f s\n", inside ? "inside" : "on the border", seconds[0],
-                seconds[1]);
-    EXPECT_LE(seconds[1], 24 * seconds[0]) << (inside ? "inside" : "on the border");
+    EXPECT_LE(pairs[1], 24 * pairs[0]) << (inside ? "inside" : "on the border");
   }
 }
 
