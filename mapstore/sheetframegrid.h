@@ -130,6 +130,16 @@ class TSheetFrameGrid {
   struct SPAN {
     int64_t x1, y1, x2, y2;
   };
+  // The levels a grid may have: cells of the smallest size times 2^33 hold
+  // any frame of 32-bit coordinates.
+  static constexpr int LEVELS = 40;
+  // What the frames taken tell the grid laid out over them: their extent
+  // and how many have each number of bits in their size less one (BitsOf
+  // in the index's file), over the objects of the chain.
+  struct TAKEN {
+    LONG x1, y1, x2, y2;
+    LONG perBits[LEVELS];
+  };
 
   // Walks the chain, taking each object's frame and run, and lays out the
   // grid over them at once when `lay`; false when the walk must answer
@@ -140,6 +150,11 @@ class TSheetFrameGrid {
   // walk then answers until the header changes). `reset`: the working
   // memory of the makings holds nothing of this making yet.
   bool Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset);
+  // The extent and sizes of the frames of the chain: those the walk
+  // counted, where no frame was taken again since, else counted now (the
+  // bits of the objects in no chain cleared on the way); and how many
+  // objects the chain holds.
+  LONG Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const;
   // The working memory the chunks of a grid laying out take: for `placed`
   // objects in `groups` groups of cells, and at most for `count` objects.
   static size_t ChunkBytes(size_t placed, size_t groups);
@@ -201,6 +216,9 @@ class TSheetFrameGrid {
   // reaches reach_ past the object's points), by number.
   GRIDARRAY<FRAME> frames_;
   GRIDARRAY<uint8_t> bits_;
+  // What the walk counted of them, while no frame was taken again since.
+  TAKEN taken_{};
+  bool takenCounted_ = false;
   // The last question's answer, ascending, while nothing changed since;
   // or that the walk answers it (refused_).
   bool asked_ = false;
