@@ -150,10 +150,10 @@ class TSheetFrameGrid {
   // walk then answers until the header changes). `reset`: the working
   // memory of the makings holds nothing of this making yet.
   bool Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset);
-  // The extent and sizes of the frames of the chain: those the walk
-  // counted, where no frame was taken again since, else counted now (the
-  // bits of the objects in no chain cleared on the way); and how many
-  // objects the chain holds.
+  // The extent and sizes of the frames of the chain: those the reading
+  // counted where they hold (takenCounted_), else counted now (the bits of
+  // the objects in no chain cleared on the way); and how many objects the
+  // chain holds.
   LONG Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const;
   // The working memory the chunks of a grid laying out take: for `placed`
   // objects in `groups` groups of cells, and at most for `count` objects.
@@ -216,7 +216,8 @@ class TSheetFrameGrid {
   // reaches reach_ past the object's points), by number.
   GRIDARRAY<FRAME> frames_;
   GRIDARRAY<uint8_t> bits_;
-  // What the walk counted of them, while no frame was taken again since.
+  // What the reading counted of them, where the chain holds every object
+  // and no frame was taken again since.
   TAKEN taken_{};
   bool takenCounted_ = false;
   // The last question's answer, ascending, while nothing changed since;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -371,24 +372,16 @@ struct WALKED {
 };
 
 // The walk of the chain from object `first` by the links taken: each
-// object met gets its run in `places` (where NOT_IN_CHAIN stands for one
+// object met gets its run in `places` (where `notInChain` stands for one
 // not met yet), a new run where the number falls or the local type
-// changes, until the chain ends or the line breaks. The extent and sizes
-// of the frames of the objects met are counted into `taken` on the way:
-// the walk waits on each link read, which leaves the processor room for
-// them. A function of its own over plain pointers, as TakeRead.
-template <typename Taken>
-[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, const FRAME* frames, const uint8_t* bits,
-                                   int32_t* places, LONG first, LONG count, int32_t firstRun,
-                                   int32_t notInChain, Taken* taken) {
+// changes, until the chain ends or the line breaks. A function of its own
+// over plain pointers, as TakeRead.
+[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, int32_t* places, LONG first, LONG count,
+                                   int32_t firstRun, int32_t notInChain) {
   WALKED w;
   LONG prev = 0;
   uint32_t prevLocal = 0;
   int32_t run = firstRun;
-  LONG x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
-  // The sizes counted two ways in turn: a frame of the size the one
-  // before had does not wait for that one's count to be stored.
-  LONG perBits[2][kLevels] = {};
   LONG n = first >= 1 && first <= count ? first : 0;
   LONG met = 0;
   for (; n > 0 && met < count; ++met) {
@@ -401,10 +394,6 @@ template <typename Taken>
     }
     run += int32_t(prev != 0) & (int32_t(n < prev) | int32_t(l.local != prevLocal));
     places[n] = run;
-    const FRAME& f = frames[n];
-    x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
-    x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
-    ++perBits[met & 1][(bits[n] & ~kReaches) - 1];
     prev = n;
     prevLocal = l.local;
     n = l.next != 0 && l.next <= uint32_t(count) ? LONG(l.next) : 0;
@@ -413,9 +402,23 @@ template <typename Taken>
   w.met = met;
   w.run = run;
   w.more = w.line && n > 0;
-  taken->x1 = x1, taken->y1 = y1, taken->x2 = x2, taken->y2 = y2;
-  for (int b = 0; b < kLevels; ++b) taken->perBits[b] = perBits[0][b] + perBits[1][b];
   return w;
+}
+
+// The extent and sizes of `k` frames taken (bits not 0) added to those
+// counted before: the sizes counted four ways in turn, so that a frame of
+// the size the one before had does not wait for that one's count to be
+// stored. A function of its own over plain pointers, as TakeRead.
+[[gnu::noinline]] void CountTaken(const FRAME* frames, const uint8_t* bits, LONG k,
+                                  LONG (&extent)[4], LONG (&perBits)[4][kLevels]) {
+  LONG x1 = extent[0], y1 = extent[1], x2 = extent[2], y2 = extent[3];
+  for (LONG i = 0; i < k; ++i) {
+    const FRAME& f = frames[i];
+    x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
+    x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
+    ++perBits[i & 3][(bits[i] & ~kReaches) - 1];
+  }
+  extent[0] = x1, extent[1] = y1, extent[2] = x2, extent[3] = y2;
 }
 
 // How a frame of some taken bits goes into the grid: its level's cells
@@ -487,7 +490,8 @@ template <typename Staged, typename Entry>
     const uint32_t taken = bits[n];
     const uint32_t b = taken & ~uint32_t(kReaches);
     if (b == 0) continue;
-    const PLACING& p = placing[b];
+    // Copied: the stores below could otherwise be taken to change it.
+    const PLACING p = placing[b];
     const FRAME& f = frames[n];
     const uint64_t ox = uint64_t(int64_t(f.X1) - gx), oy = uint64_t(int64_t(f.Y1) - gy);
     const uint32_t cell =
@@ -495,15 +499,21 @@ template <typename Staged, typename Entry>
     const uint64_t x = ox & p.mask, y = oy & p.mask;
     const uint64_t x2 = x + (uint32_t(f.X2) - uint32_t(f.X1)) + p.round;
     const uint64_t y2 = y + (uint32_t(f.Y2) - uint32_t(f.Y1)) + p.round;
+    // The codes in their order in an entry, stored at once.
+    const uint32_t codes = uint32_t(uint8_t(x >> p.unit)) | uint32_t(uint8_t(y >> p.unit)) << 8 |
+                           uint32_t(uint8_t(x2 >> p.unit)) << 16 |
+                           uint32_t(uint8_t(y2 >> p.unit)) << 24;
     const size_t g = cell / kGroupCells;
     if (fill[g].at == fill[g].end) [[unlikely]]
       chunks.Grow(g);
+    Entry entry;
+    entry.n = uint32_t(n) | ((taken & kReaches) != 0 ? reaches : 0u);
+    static_assert(offsetof(Entry, x1) == sizeof(entry.n) && sizeof(Entry) == 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&entry) + offsetof(Entry, x1), &codes,
+                sizeof(codes));
     // Made in place: a copy made first and moved there would be read
     // back before the processor has stored its parts.
-    new (fill[g].at) Staged{Entry{uint32_t(n) | ((taken & kReaches) != 0 ? reaches : 0u),
-                                  uint8_t(x >> p.unit), uint8_t(y >> p.unit),
-                                  uint8_t(x2 >> p.unit), uint8_t(y2 >> p.unit)},
-                            uint32_t(cell % kGroupCells)};
+    new (fill[g].at) Staged{entry, uint32_t(cell % kGroupCells)};
     ++fill[g].at;
   }
 }
@@ -544,7 +554,10 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // machine, and a block let go among the kept indexes' would scatter
     // them). Those of objects the walk does not meet are left as they
     // are: the grid takes only the chain's.
-    constexpr LONG kBlock = 16384;  // descriptors read at once
+    // Descriptors read at once: 192 KB, few calls to the system (each
+    // costs microseconds on a virtual machine), their copy still in the
+    // processor's cache when they are taken.
+    constexpr LONG kBlock = 4096;
     const size_t walkBytes =
         (count + 1) * sizeof(LINKS) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
@@ -567,12 +580,12 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // Chains run by kind, each kind over the whole sheet, so that a walk
     // over the descriptors themselves waits on memory at nearly every
     // step. So the descriptors are read from the file in order, in blocks,
-    // the frames and links of each kept; the walk then follows the links
-    // alone, counting the extent and sizes of the frames for the grid on
-    // the way. Otherwise (links mended in memory, or the file shorter than
-    // its count) through the cache, as every walk reads it, the frames
-    // counted when the grid is laid out. The fault layer of the tests sees
-    // every read through the cache.
+    // the frames and links of each kept and the extent and sizes of the
+    // frames counted for the grid while the block is at hand; the walk
+    // then follows the links alone. Otherwise (links mended in memory, or
+    // the file shorter than its count) through the cache, as every walk
+    // reads it, the frames counted when the grid is laid out. The fault
+    // layer of the tests sees every read through the cache.
     const int64_t heads = int64_t(count + 1) * SHEET_RECORD_SIZE;
     TAKEN taken{};
     bool counted = false;
@@ -581,6 +594,8 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       LINKS* const links = scratch.Take<LINKS>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
       bool whole = true;
+      LONG extent[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      LONG perBits[4][kLevels] = {};
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
         if (!ReadDescriptors(file_, first, k, read)) {
@@ -588,15 +603,17 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
           break;
         }
         TakeRead(read, k, kinds, links + first, frames + first, bits + first);
+        CountTaken(frames + first, bits + first, k, extent, perBits);
       }
       if (whole) {
-        walked = WalkLinks(links, frames, bits, places, list.Head.First, count_, FIRST_RUN,
-                           NOT_IN_CHAIN, &taken);
-        counted = true;
-        // The objects in no chain are no frames for the grid.
-        if (walked.met != count_)
-          for (size_t m = 1; m <= count; ++m)
-            if (places[m] == NOT_IN_CHAIN) bits[m] = 0;
+        walked = WalkLinks(links, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
+        // What the reading counted holds for the chain where it holds every
+        // object; else the grid counts the chain's frames, and those of the
+        // objects in no chain are none for it.
+        counted = walked.met == count_;
+        taken = TAKEN{extent[0], extent[1], extent[2], extent[3], {}};
+        for (int b = 0; b < kLevels; ++b)
+          taken.perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
       } else {
         walked.line = false;
       }
@@ -635,7 +652,6 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       return false;
     }
     serves_ = true;
-    // What the walk counted, for the grid.
     taken_ = taken;
     takenCounted_ = counted;
   } catch (const std::bad_alloc&) {
