@@ -320,7 +320,20 @@ int StopStepper(Stepper& child) {
   // Said, not only by the end of the pipe: a child started later holds a
   // copy of its write end.
   const Order stop = {0, 0};
-  if (write(child.orders, &stop, sizeof(stop)) != ssize_t(sizeof(stop))) kill(child.pid, SIGKILL);
+  // A child killed already leaves no reader on its pipe: the write then
+  // fails, where SIGPIPE would end this process, which takes the signal
+  // here instead.
+  sigset_t pipe, before;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &before);
+  const bool said = write(child.orders, &stop, sizeof(stop)) == ssize_t(sizeof(stop));
+  if (!said) {
+    const timespec none = {0, 0};
+    sigtimedwait(&pipe, nullptr, &none);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (!said) kill(child.pid, SIGKILL);
   close(child.orders);
   close(child.answers);
   child.orders = child.answers = -1;
