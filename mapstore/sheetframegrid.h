@@ -115,11 +115,10 @@ class TSheetFrameGrid {
   };
   static constexpr uint32_t REACHES = 0x80000000u;
   static_assert(sizeof(ENTRY) == 8);
-  // An entry in a chunk of its group of cells while the grid is laid out,
-  // with its cell within the group.
+  // An entry staged with its cell while the grid is laid out.
   struct STAGED {
     ENTRY entry;
-    uint32_t within;
+    uint32_t cell;
   };
   // An object written since the grid was made: its number, run and frame.
   struct EXTRA {
@@ -155,10 +154,11 @@ class TSheetFrameGrid {
   // the objects in no chain cleared on the way); and how many objects the
   // chain holds.
   LONG Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const;
-  // The working memory the chunks of a grid laying out take: for `placed`
-  // objects in `groups` groups of cells, and at most for `count` objects.
-  static size_t ChunkBytes(size_t placed, size_t groups);
-  static size_t MostChunkBytes(size_t count);
+  // The working memory the staged entries of a grid laying out take: for
+  // `placed` objects in `groups` groups of cells, and at most for `count`
+  // objects.
+  static size_t StagingBytes(size_t placed, size_t groups);
+  static size_t MostStagingBytes(size_t count);
   // Lets the frames taken go (laid out over, or left to the walk).
   void LetTakenGo();
   // The index kept empty after the walk found no memory.

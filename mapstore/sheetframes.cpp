@@ -43,13 +43,17 @@ constexpr int kLevels = 40;
 // A frame covering more than this share of the sheet's nominal frame does
 // not make the index: the walk answers it at about the same cost.
 constexpr double kSmallShare = 1.0 / 16;
-// The grid is laid out in two steps (Lay): each entry first into a chunk
-// of its group of cells, then, group by group, into its cell. A group of
-// 4096 cells: few enough groups that the first step writes to few places
-// at once, small enough that a group's entries stay in the processor's
-// cache while they are put in cells.
+// The grid is laid out in steps (Lay): each entry first staged in number
+// order with its cell, the staged entries then gathered group by group of
+// cells where there are several, and then, group by group, put in their
+// cells. A group of 4096 cells: few enough groups that the gathering
+// writes to few places at once, small enough that a group's entries stay
+// in the processor's cache while they are put in cells.
 constexpr size_t kGroupCells = 4096;
-constexpr size_t kChunk = 1024;  // entries of a chunk
+// The gathering writes each group's entries in this many lanes, taken in
+// turn by number, so that an entry's place does not wait for the one
+// before in its group to be counted.
+constexpr size_t kLanes = 4;
 // In the bits of a frame taken: the frame reaches reach_ past its
 // object's points.
 constexpr uint8_t kReaches = 0x80;
@@ -253,7 +257,7 @@ namespace {
 // next: memory the process has not touched yet costs a fault a page, on
 // virtual machines many times what the making does with it, and freed
 // blocks this large go back to the system at once. It holds what the
-// largest sheet made needed (about 40 bytes an object). Carved into
+// largest sheet made needed (about 50 bytes an object). Carved into
 // aligned parts for one making at a time (the host calls the library
 // from one thread at a time).
 class MAKESCRATCH {
@@ -433,60 +437,22 @@ struct PLACING {
   uint8_t unit;
 };
 
-// Where a group of cells puts its next entry while the grid is laid out,
-// and the end of the chunk it writes; and its chunks, in order.
-template <typename Staged>
-struct CHUNKS {
-  struct FILL {
-    Staged* at = nullptr;
-    Staged* end = nullptr;
-  };
-  static constexpr uint32_t kNone = UINT32_MAX;
-  Staged* area = nullptr;
-  std::vector<FILL> fill;
-  std::vector<uint32_t> first, last, next;  // by group; by chunk
-  uint32_t taken = 0;
-
-  CHUNKS(Staged* chunkArea, size_t groups, size_t chunks)
-      : area(chunkArea),
-        fill(groups),
-        first(groups, kNone),
-        last(groups, kNone),
-        next(chunks, kNone) {}
-  // The next chunk of group g, taken from the area.
-  [[gnu::noinline]] void Grow(size_t g) {
-    if (last[g] != kNone)
-      next[last[g]] = taken;
-    else
-      first[g] = taken;
-    last[g] = taken;
-    fill[g].at = area + size_t(taken) * kChunk;
-    fill[g].end = fill[g].at + kChunk;
-    ++taken;
-  }
-  // Each entry of group g, in the order put.
-  template <typename Put>
-  void Each(size_t g, Put&& put) const {
-    for (uint32_t c = first[g]; c != kNone; c = next[c]) {
-      const Staged* e = std::launder(area + size_t(c) * kChunk);
-      const Staged* const end = c == last[g] ? fill[g].at : e + kChunk;
-      for (; e < end; ++e) put(*e);
-    }
-  }
-};
-
-// Each object of the chain (bits not 0), from the last number down, into a
-// chunk of its group of cells with its entry: its number (with `reaches`
+// Each object of the chain (bits not 0), from the last number down, into
+// `out` in turn with its entry and its cell: its number (with `reaches`
 // where its bits say so), its frame's lowest corner from its cell's, in
-// steps, rounded down, and its highest, rounded up. The frames lie at or
-// past the grid's origin (gx, gy). A function of its own over plain
-// pointers, as TakeRead.
+// steps, rounded down, and its highest, rounded up; and counted in its
+// lane of its group (kLanes a group) in `lanes` (a lane by number, in
+// turn). The frames lie at or past the grid's origin (gx, gy). At most
+// `most`; how many it staged. A function of its own over plain pointers,
+// as TakeRead.
 template <typename Staged, typename Entry>
-[[gnu::noinline]] void StageEntries(const FRAME* frames, const uint8_t* bits, size_t count,
-                                    const PLACING* placing, int64_t gx, int64_t gy,
-                                    uint32_t reaches, CHUNKS<Staged>& chunks) {
-  auto* const fill = chunks.fill.data();
-  for (size_t n = count; n >= 1; --n) {
+[[gnu::noinline]] size_t StageEntries(const FRAME* frames, const uint8_t* bits, size_t count,
+                                      const PLACING* placing, int64_t gx, int64_t gy,
+                                      uint32_t reaches, Staged* out, size_t most,
+                                      uint32_t* lanes) {
+  Staged* at = out;
+  Staged* const end = out + most;
+  for (size_t n = count; n >= 1 && at != end; --n) {
     const uint32_t taken = bits[n];
     const uint32_t b = taken & ~uint32_t(kReaches);
     if (b == 0) continue;
@@ -503,9 +469,6 @@ template <typename Staged, typename Entry>
     const uint32_t codes = uint32_t(uint8_t(x >> p.unit)) | uint32_t(uint8_t(y >> p.unit)) << 8 |
                            uint32_t(uint8_t(x2 >> p.unit)) << 16 |
                            uint32_t(uint8_t(y2 >> p.unit)) << 24;
-    const size_t g = cell / kGroupCells;
-    if (fill[g].at == fill[g].end) [[unlikely]]
-      chunks.Grow(g);
     Entry entry;
     entry.n = uint32_t(n) | ((taken & kReaches) != 0 ? reaches : 0u);
     static_assert(offsetof(Entry, x1) == sizeof(entry.n) && sizeof(Entry) == 8);
@@ -513,21 +476,37 @@ template <typename Staged, typename Entry>
                 sizeof(codes));
     // Made in place: a copy made first and moved there would be read
     // back before the processor has stored its parts.
-    new (fill[g].at) Staged{entry, uint32_t(cell % kGroupCells)};
-    ++fill[g].at;
+    new (at) Staged{entry, cell};
+    ++at;
+    ++lanes[cell / kGroupCells * kLanes + n % kLanes];
+  }
+  return size_t(at - out);
+}
+
+// The `k` entries staged, into `out` group by group of cells, each group's
+// in its lanes in turn: `lanes` holds where each lane begins in `out` and
+// is moved on past each entry put. A function of its own over plain
+// pointers, as TakeRead.
+template <typename Staged>
+[[gnu::noinline]] void GatherGroups(const Staged* staged, size_t k, Staged* out,
+                                    uint32_t* lanes) {
+  for (size_t i = 0; i < k; ++i) {
+    const Staged& s = staged[i];
+    out[lanes[s.cell / kGroupCells * kLanes + s.entry.n % kLanes]++] = s;
   }
 }
 
 }  // namespace
 
-size_t TSheetFrameGrid::ChunkBytes(size_t placed, size_t groups) {
-  // Each group's chunks are full but for its last.
-  return (placed / kChunk + groups) * kChunk * sizeof(STAGED);
+size_t TSheetFrameGrid::StagingBytes(size_t placed, size_t groups) {
+  // Staged, and gathered again where there are several groups; and the
+  // lanes' counts.
+  return placed * sizeof(STAGED) * (groups > 1 ? 2 : 1) + groups * kLanes * sizeof(uint32_t);
 }
 
-size_t TSheetFrameGrid::MostChunkBytes(size_t count) {
+size_t TSheetFrameGrid::MostStagingBytes(size_t count) {
   // A grid has at most twice as many cells as objects, and a few more.
-  return ChunkBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
+  return StagingBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
 }
 
 bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
@@ -562,7 +541,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
         (count + 1) * sizeof(LINKS) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
     if (lay) {
-      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostChunkBytes(count));
+      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
       frames = scratch.Take<FRAME>(count + 1);
       bits = scratch.Take<uint8_t>(count + 1);
     } else {
@@ -754,18 +733,19 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
       cells += l.columns * l.rows;
     }
     // The entries, cell by cell. The objects lie all over the sheet in
-    // number order, so they are put in two steps that each write near
-    // where they wrote last (kGroupCells): each entry into a chunk of its
-    // group of cells, taken as the group fills them, and then group by
-    // group into their cells, which a count of the group's entries (in the
-    // processor's cache) places.
+    // number order, so they are put in steps that each write near where
+    // they wrote last (kGroupCells), and none of which waits on the place
+    // of the entry before: staged in number order, gathered by group where
+    // there are several, and then, group by group, counted by cell, the
+    // cells' starts laid out from the counts, and put in their cells.
     const size_t groups = size_t(cells) / kGroupCells + 1;
     MAKESCRATCH& scratch = MakeScratch();
-    const size_t chunkBytes = ChunkBytes(size_t(placed), groups);
-    if (reset) scratch.Reset(chunkBytes);
-    STAGED* const chunkArea = scratch.Take<STAGED>(chunkBytes / sizeof(STAGED));
-    if (chunkArea == nullptr) throw std::bad_alloc();
-    CHUNKS<STAGED> chunks(chunkArea, groups, chunkBytes / (kChunk * sizeof(STAGED)));
+    if (reset) scratch.Reset(StagingBytes(size_t(placed), groups));
+    STAGED* const staged = scratch.Take<STAGED>(size_t(placed));
+    STAGED* const gathered = groups > 1 ? scratch.Take<STAGED>(size_t(placed)) : staged;
+    uint32_t* const lanes = scratch.Take<uint32_t>(groups * kLanes);
+    if (staged == nullptr || gathered == nullptr || lanes == nullptr) throw std::bad_alloc();
+    std::fill_n(lanes, groups * kLanes, 0u);
     // How a frame of each taken bits goes into the grid: its level is
     // b - 1 - base (LevelFor), within those the grid has.
     PLACING placing[kLevels + 1] = {};
@@ -775,30 +755,44 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
                            uint32_t(l.first), uint32_t(l.columns), uint8_t(l.shift),
                            uint8_t(l.unit)};
     }
-    StageEntries<STAGED, ENTRY>(frames, bits, count, placing, x0_, y0_, REACHES, chunks);
-    // Group by group (a stretch of the entries the processor's cache
-    // holds): its entries counted by cell, the cells' starts laid out from
-    // the counts, and the entries put in their cells.
+    // The objects with frames are those of the chain, which were counted.
+    const size_t k = StageEntries<STAGED, ENTRY>(frames, bits, count, placing, x0_, y0_, REACHES,
+                                                 staged, size_t(placed), lanes);
+    // Where each group, and each lane of it, begins among the gathered.
+    std::vector<uint32_t> groupAt(groups + 1);
+    uint32_t at = 0;
+    for (size_t g = 0; g < groups; ++g) {
+      groupAt[g] = at;
+      for (size_t l = 0; l < kLanes; ++l) {
+        const uint32_t held = lanes[g * kLanes + l];
+        lanes[g * kLanes + l] = at;
+        at += held;
+      }
+    }
+    groupAt[groups] = at;
+    if (groups > 1) GatherGroups(staged, k, gathered, lanes);
     starts_.resize(size_t(cells) + 1);
     entries_.resize(size_t(placed));
     int32_t* const starts = starts_.data();
     ENTRY* const entries = entries_.data();
     int32_t cursor[kGroupCells];
-    int32_t at = 0;
+    int32_t put = 0;
     for (size_t g = 0; g < groups; ++g) {
       const size_t first = g * kGroupCells;
       if (first >= size_t(cells)) break;
       const size_t within = std::min(kGroupCells, size_t(cells) - first);
+      const STAGED* const begin = std::launder(gathered + groupAt[g]);
+      const STAGED* const end = begin + (groupAt[g + 1] - groupAt[g]);
       std::fill_n(cursor, within, 0);
-      chunks.Each(g, [&](const STAGED& s) { ++cursor[s.within]; });
+      for (const STAGED* e = begin; e < end; ++e) ++cursor[e->cell - first];
       for (size_t c = 0; c < within; ++c) {
         const int32_t held = cursor[c];
-        starts[first + c] = cursor[c] = at;
-        at += held;
+        starts[first + c] = cursor[c] = put;
+        put += held;
       }
-      chunks.Each(g, [&](const STAGED& s) { entries[cursor[s.within]++] = s.entry; });
+      for (const STAGED* e = begin; e < end; ++e) entries[cursor[e->cell - first]++] = e->entry;
     }
-    starts[cells] = at;
+    starts[cells] = put;
     LetTakenGo();
     return true;
   } catch (const std::bad_alloc&) {
