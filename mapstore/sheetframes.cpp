@@ -339,21 +339,23 @@ class KINDREACHES {
   SLOT slots_[256];
 };
 
-// An object's links, as the walk follows them.
+// An object's links, as the walk follows them: eight bytes, so that the
+// next one's place is the number times eight (its local type apart).
 struct LINKS {
   uint32_t next, back;
-  uint8_t local;
 };
 
-// The links, frames (corners in order) and bits (TakenBits) of the `k`
-// descriptors read, into the first `k` of each. A function of its own
-// over plain pointers: the stores of bytes could otherwise be taken to
-// change whatever else the loop reads, and the registers are its own.
+// The links, local types, frames (corners in order) and bits (TakenBits)
+// of the `k` descriptors read, into the first `k` of each. A function of
+// its own over plain pointers: the stores of bytes could otherwise be
+// taken to change whatever else the loop reads, and the registers are its
+// own.
 [[gnu::noinline]] void TakeRead(const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links,
-                                FRAME* frames, uint8_t* bits) {
+                                uint8_t* locals, FRAME* frames, uint8_t* bits) {
   for (LONG i = 0; i < k; ++i) {
     const FVSPR& d = read[i];
-    links[i] = LINKS{d.Next, d.Back, uint8_t(d.Local & 0x0F)};
+    links[i] = LINKS{d.Next, d.Back};
+    locals[i] = uint8_t(d.Local & 0x0F);
     const FRAME f = OrderedFrame(d);
     // Stored a corner at a time: gathered first into one store, they
     // would pass through memory on the way.
@@ -378,31 +380,33 @@ struct WALKED {
 // The walk of the chain from object `first` by the links taken: each
 // object met gets its run in `places` (where `notInChain` stands for one
 // not met yet), a new run where the number falls or the local type
-// changes, until the chain ends or the line breaks. A function of its own
+// changes, until the chain ends or the line breaks. Each step waits on
+// the link it reads, so the walk does nothing else. A function of its own
 // over plain pointers, as TakeRead.
-[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, int32_t* places, LONG first, LONG count,
-                                   int32_t firstRun, int32_t notInChain) {
+[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, const uint8_t* locals, int32_t* places,
+                                   LONG first, LONG count, int32_t firstRun, int32_t notInChain) {
   WALKED w;
-  LONG prev = 0;
+  size_t prev = 0;
   uint32_t prevLocal = 0;
   int32_t run = firstRun;
-  LONG n = first >= 1 && first <= count ? first : 0;
+  size_t n = first >= 1 && first <= count ? size_t(first) : 0;
   LONG met = 0;
   for (; n > 0 && met < count; ++met) {
     const LINKS l = links[n];
     // Met twice (a circle), or not linked back to the one before: the
     // walk backwards would meet other objects.
-    if (places[n] != notInChain || l.back != uint32_t(prev)) {
+    if (places[n] != notInChain || l.back != prev) {
       w.line = false;
       break;
     }
-    run += int32_t(prev != 0) & (int32_t(n < prev) | int32_t(l.local != prevLocal));
+    const uint32_t local = locals[n];
+    run += int32_t(prev != 0) & (int32_t(n < prev) | int32_t(local != prevLocal));
     places[n] = run;
     prev = n;
-    prevLocal = l.local;
-    n = l.next != 0 && l.next <= uint32_t(count) ? LONG(l.next) : 0;
+    prevLocal = local;
+    n = l.next <= uint32_t(count) ? l.next : 0;
   }
-  w.last = prev;
+  w.last = LONG(prev);
   w.met = met;
   w.run = run;
   w.more = w.line && n > 0;
@@ -538,7 +542,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // processor's cache when they are taken.
     constexpr LONG kBlock = 4096;
     const size_t walkBytes =
-        (count + 1) * sizeof(LINKS) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
+        (count + 1) * (sizeof(LINKS) + 1) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
     if (lay) {
       scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
@@ -571,6 +575,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     WALKED walked;
     if (!list.LinksRepaired() && plat::ViewsAllowed() && plat::FileLength(file_) >= heads) {
       LINKS* const links = scratch.Take<LINKS>(count + 1);
+      uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
       bool whole = true;
       LONG extent[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -581,11 +586,11 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
           whole = false;
           break;
         }
-        TakeRead(read, k, kinds, links + first, frames + first, bits + first);
+        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first);
         CountTaken(frames + first, bits + first, k, extent, perBits);
       }
       if (whole) {
-        walked = WalkLinks(links, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
+        walked = WalkLinks(links, locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
         // What the reading counted holds for the chain where it holds every
         // object; else the grid counts the chain's frames, and those of the
         // objects in no chain are none for it.
