@@ -125,7 +125,8 @@ Sheet* MakeSheet(int count) {
 Sheet* TheSheet(int count) {
   static std::map<int, std::unique_ptr<Sheet>> sheets;
   auto it = sheets.find(count);
-  if (it == sheets.end()) it = sheets.emplace(count, std::unique_ptr<Sheet>(MakeSheet(count))).first;
+  if (it == sheets.end())
+    it = sheets.emplace(count, std::unique_ptr<Sheet>(MakeSheet(count))).first;
   return it->second.get();
 }
 
@@ -181,9 +182,10 @@ void BM_MakeOverRead(benchmark::State& state) {
   state.counters["ratio"] = ratio;
   state.counters["index_B_per_object"] = double(list.FrameIndex.Bytes()) / count;
   std::printf("  making the index of %d objects over one read of their descriptors: %.2f"
-              " (%.3f ms over %.3f ms; goal <= %g)\n",
+              " (%.3f ms over %.3f ms, %.1f bytes an object; goal <= %g)\n",
               int(count), ratio, benchsupport::Median(makes) * 1e3,
-              benchsupport::Median(reads) * 1e3, kMostRatio);
+              benchsupport::Median(reads) * 1e3, double(list.FrameIndex.Bytes()) / count,
+              kMostRatio);
   if (ratio > kMostRatio) state.SkipWithError("making the index costs over twice the read");
 }
 
