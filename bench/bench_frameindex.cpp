@@ -49,34 +49,24 @@ struct Sheet {
   TMapAccess* doc = nullptr;
 };
 
-// The points of an object at (x, y), its local type and kind set in `d`.
+// The points of an object at (x, y), its local type and kind set in `d`:
+// a point (40 %), a straight line of 2 to 9 steps of up to 40 m (35 %),
+// or a square ring 20 to 80 m wide round it (25 %).
 std::vector<DOUBLEPOINT> RandomObject(std::mt19937& rng, const int* codes, double x, double y,
                                       FVSPR* d) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   const double kind = unit(rng);
+  const int local = kind < 0.40 ? LOCAL_POINT : kind < 0.75 ? LOCAL_LINE : LOCAL_SQUARE;
+  d->Local = BYTE(local);
+  d->Code = WORD(codes[local == LOCAL_LINE ? 0 : local == LOCAL_SQUARE ? 1 : 2]);
   std::vector<DOUBLEPOINT> points{{x, y}};
-  if (kind < 0.40) {
-    d->Local = LOCAL_POINT, d->Code = WORD(codes[2]);
-  } else if (kind < 0.75) {
-    d->Local = LOCAL_LINE, d->Code = WORD(codes[0]);
-    const int count = 2 + int(rng() % 30);
-    double heading = unit(rng) * 6.283185307179586;
-    for (int k = 1; k < count; ++k) {
-      heading += (unit(rng) - 0.5) * 0.8;
-      const double step = 2 + unit(rng) * 20;
-      points.push_back({points.back().X + step * std::cos(heading),
-                        points.back().Y + step * std::sin(heading)});
-    }
-  } else {
-    d->Local = LOCAL_SQUARE, d->Code = WORD(codes[1]);
-    const int count = 6 + int(rng() % 10);
-    const double radius = 10 + unit(rng) * 30;
-    points.clear();
-    for (int k = 0; k < count - 1; ++k) {
-      const double a = 6.283185307179586 * k / (count - 1);
-      points.push_back({x + radius * std::cos(a), y + radius * std::sin(a)});
-    }
-    points.push_back(points.front());
+  if (local == LOCAL_LINE) {
+    const double dx = (unit(rng) - 0.5) * 56, dy = (unit(rng) - 0.5) * 56;
+    const int steps = 2 + int(rng() % 8);
+    for (int k = 1; k <= steps; ++k) points.push_back({x + dx * k, y + dy * k});
+  } else if (local == LOCAL_SQUARE) {
+    const double r = 10 + unit(rng) * 30;
+    points = {{x - r, y - r}, {x + r, y - r}, {x + r, y + r}, {x - r, y + r}, {x - r, y - r}};
   }
   return points;
 }
