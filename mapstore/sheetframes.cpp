@@ -387,9 +387,10 @@ struct WALKED {
                                    LONG first, LONG count, int32_t firstRun, int32_t notInChain) {
   WALKED w;
   size_t prev = 0;
-  uint32_t prevLocal = 0;
-  int32_t run = firstRun;
   size_t n = first >= 1 && first <= count ? size_t(first) : 0;
+  // The first object begins the first run.
+  uint32_t prevLocal = n > 0 ? locals[n] : 0;
+  int32_t run = firstRun;
   LONG met = 0;
   for (; n > 0 && met < count; ++met) {
     const LINKS l = links[n];
@@ -400,7 +401,8 @@ struct WALKED {
       break;
     }
     const uint32_t local = locals[n];
-    run += int32_t(prev != 0) & (int32_t(n < prev) | int32_t(local != prevLocal));
+    if (n < prev || local != prevLocal) [[unlikely]]
+      ++run;
     places[n] = run;
     prev = n;
     prevLocal = local;
@@ -444,12 +446,12 @@ struct PLACING {
 // Each object of the chain (bits not 0), from the last number down, into
 // `out` in turn with its entry and its cell: its number (with `reaches`
 // where its bits say so), its frame's lowest corner from its cell's, in
-// steps, rounded down, and its highest, rounded up; and counted in its
-// lane of its group (kLanes a group) in `lanes` (a lane by number, in
-// turn). The frames lie at or past the grid's origin (gx, gy). At most
-// `most`; how many it staged. A function of its own over plain pointers,
-// as TakeRead.
-template <typename Staged, typename Entry>
+// steps, rounded down, and its highest, rounded up; and, to be gathered
+// by group, counted in its lane of its group (kLanes a group) in `lanes`
+// (a lane by number, in turn). The frames lie at or past the grid's origin
+// (gx, gy). At most `most`; how many it staged. A function of its own over
+// plain pointers, as TakeRead.
+template <typename Staged, typename Entry, bool kGathered>
 [[gnu::noinline]] size_t StageEntries(const FRAME* frames, const uint8_t* bits, size_t count,
                                       const PLACING* placing, int64_t gx, int64_t gy,
                                       uint32_t reaches, Staged* out, size_t most,
@@ -482,7 +484,7 @@ template <typename Staged, typename Entry>
     // back before the processor has stored its parts.
     new (at) Staged{entry, cell};
     ++at;
-    ++lanes[cell / kGroupCells * kLanes + n % kLanes];
+    if constexpr (kGathered) ++lanes[cell / kGroupCells * kLanes + n % kLanes];
   }
   return size_t(at - out);
 }
@@ -761,8 +763,12 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
                            uint8_t(l.unit)};
     }
     // The objects with frames are those of the chain, which were counted.
-    const size_t k = StageEntries<STAGED, ENTRY>(frames, bits, count, placing, x0_, y0_, REACHES,
-                                                 staged, size_t(placed), lanes);
+    const size_t k =
+        groups > 1 ? StageEntries<STAGED, ENTRY, true>(frames, bits, count, placing, x0_, y0_,
+                                                        REACHES, staged, size_t(placed), lanes)
+                   : StageEntries<STAGED, ENTRY, false>(frames, bits, count, placing, x0_, y0_,
+                                                         REACHES, staged, size_t(placed), lanes);
+    if (groups == 1) lanes[0] = uint32_t(k);
     // Where each group, and each lane of it, begins among the gathered.
     std::vector<uint32_t> groupAt(groups + 1);
     uint32_t at = 0;
