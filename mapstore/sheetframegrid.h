@@ -147,8 +147,9 @@ class TSheetFrameGrid {
   // Lays out the grid over the frames taken (`frames` and `bits`, by
   // number), and lets those the index kept go; false without memory (the
   // walk then answers until the header changes). `reset`: the working
-  // memory of the makings holds nothing of this making yet.
-  bool Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset);
+  // memory of the makings holds nothing of this making yet. The frames'
+  // memory serves the laying out once they are read.
+  bool Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bool reset);
   // The extent and sizes of the frames of the chain: those the reading
   // counted where they hold (takenCounted_), else counted now (the bits of
   // the objects in no chain cleared on the way); and how many objects the

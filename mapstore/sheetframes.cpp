@@ -257,7 +257,7 @@ namespace {
 // next: memory the process has not touched yet costs a fault a page, on
 // virtual machines many times what the making does with it, and freed
 // blocks this large go back to the system at once. It holds what the
-// largest sheet made needed (about 50 bytes an object). Carved into
+// largest sheet made needed (about 40 bytes an object). Carved into
 // aligned parts for one making at a time (the host calls the library
 // from one thread at a time).
 class MAKESCRATCH {
@@ -489,25 +489,24 @@ template <typename Staged, typename Entry, bool kGathered>
   return size_t(at - out);
 }
 
-// The `k` entries staged, into `out` group by group of cells, each group's
-// in its lanes in turn: `lanes` holds where each lane begins in `out` and
-// is moved on past each entry put. A function of its own over plain
-// pointers, as TakeRead.
+// The `k` entries staged, into the memory at `out` group by group of
+// cells, each group's in its lanes in turn: `lanes` holds where each lane
+// begins in `out` and is moved on past each entry put. A function of its
+// own over plain pointers, as TakeRead.
 template <typename Staged>
-[[gnu::noinline]] void GatherGroups(const Staged* staged, size_t k, Staged* out,
-                                    uint32_t* lanes) {
+[[gnu::noinline]] void GatherGroups(const Staged* staged, size_t k, void* out, uint32_t* lanes) {
+  Staged* const to = static_cast<Staged*>(out);
   for (size_t i = 0; i < k; ++i) {
     const Staged& s = staged[i];
-    out[lanes[s.cell / kGroupCells * kLanes + s.entry.n % kLanes]++] = s;
+    new (to + lanes[s.cell / kGroupCells * kLanes + s.entry.n % kLanes]++) Staged(s);
   }
 }
 
 }  // namespace
 
 size_t TSheetFrameGrid::StagingBytes(size_t placed, size_t groups) {
-  // Staged, and gathered again where there are several groups; and the
-  // lanes' counts.
-  return placed * sizeof(STAGED) * (groups > 1 ? 2 : 1) + groups * kLanes * sizeof(uint32_t);
+  // Staged, and the lanes' counts (gathered again where the frames were).
+  return placed * sizeof(STAGED) + groups * kLanes * sizeof(uint32_t);
 }
 
 size_t TSheetFrameGrid::MostStagingBytes(size_t count) {
@@ -690,7 +689,7 @@ LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) 
   return placed;
 }
 
-bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset) {
+bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bool reset) {
   static_assert(kLevels == LEVELS);
   const size_t count = size_t(count_);
   try {
@@ -749,9 +748,11 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
     MAKESCRATCH& scratch = MakeScratch();
     if (reset) scratch.Reset(StagingBytes(size_t(placed), groups));
     STAGED* const staged = scratch.Take<STAGED>(size_t(placed));
-    STAGED* const gathered = groups > 1 ? scratch.Take<STAGED>(size_t(placed)) : staged;
     uint32_t* const lanes = scratch.Take<uint32_t>(groups * kLanes);
-    if (staged == nullptr || gathered == nullptr || lanes == nullptr) throw std::bad_alloc();
+    if (staged == nullptr || lanes == nullptr) throw std::bad_alloc();
+    // Gathered by group where the frames were, read no more once staged.
+    static_assert(sizeof(STAGED) <= sizeof(FRAME) && alignof(STAGED) <= alignof(FRAME));
+    const STAGED* gathered = staged;
     std::fill_n(lanes, groups * kLanes, 0u);
     // How a frame of each taken bits goes into the grid: its level is
     // b - 1 - base (LevelFor), within those the grid has.
@@ -781,7 +782,10 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
       }
     }
     groupAt[groups] = at;
-    if (groups > 1) GatherGroups(staged, k, gathered, lanes);
+    if (groups > 1) {
+      GatherGroups<STAGED>(staged, k, frames, lanes);
+      gathered = std::launder(reinterpret_cast<const STAGED*>(frames));
+    }
     starts_.resize(size_t(cells) + 1);
     entries_.resize(size_t(placed));
     int32_t* const starts = starts_.data();
@@ -792,7 +796,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
       const size_t first = g * kGroupCells;
       if (first >= size_t(cells)) break;
       const size_t within = std::min(kGroupCells, size_t(cells) - first);
-      const STAGED* const begin = std::launder(gathered + groupAt[g]);
+      const STAGED* const begin = gathered + groupAt[g];
       const STAGED* const end = begin + (groupAt[g + 1] - groupAt[g]);
       std::fill_n(cursor, within, 0);
       for (const STAGED* e = begin; e < end; ++e) ++cursor[e->cell - first];
