@@ -365,52 +365,54 @@ struct LINKS {
   }
 }
 
-// Where a walk of the chain ended: the last object met, how many it met,
-// the run it was in, whether the line held (each object linked back to
-// the one before and met once), and whether the chain led on past the
-// count of steps.
+// A walk of the chain, object by object: where it is (the last object
+// met, how many it met, the run it is in), whether the line held (each
+// object linked back to the one before and met once), and whether the
+// chain led on past the count of steps.
 struct WALKED {
   LONG last = 0;
   LONG met = 0;
   int32_t run = 0;
   bool line = true;
   bool more = false;
+  uint32_t local = 0;  // the last object's local type
+
+  // Object n met next, linked back to `back`, of local type `local`: its
+  // run into `places`, where `notInChain` stands for an object not met
+  // yet (a new run where the number falls or the local type changes);
+  // false when the line breaks.
+  [[gnu::always_inline]] bool Step(LONG n, uint32_t back, uint32_t type, int32_t* places,
+                                   int32_t notInChain) {
+    // Met twice (a circle), or not linked back to the one before: the
+    // walk backwards would meet other objects.
+    if (places[n] != notInChain || back != uint32_t(last)) {
+      line = false;
+      return false;
+    }
+    if (met != 0 && (n < last || type != local)) [[unlikely]]
+      ++run;
+    places[n] = run;
+    last = n;
+    local = type;
+    ++met;
+    return true;
+  }
 };
 
-// The walk of the chain from object `first` by the links taken: each
-// object met gets its run in `places` (where `notInChain` stands for one
-// not met yet), a new run where the number falls or the local type
-// changes, until the chain ends or the line breaks. Each step waits on
-// the link it reads, so the walk does nothing else. A function of its own
+// The walk of the chain from object `first` by the links taken, until the
+// chain ends or the line breaks (WALKED::Step). Each step waits on the
+// link it reads, so the walk does nothing else. A function of its own
 // over plain pointers, as TakeRead.
 [[gnu::noinline]] WALKED WalkLinks(const LINKS* links, const uint8_t* locals, int32_t* places,
                                    LONG first, LONG count, int32_t firstRun, int32_t notInChain) {
   WALKED w;
-  size_t prev = 0;
-  size_t n = first >= 1 && first <= count ? size_t(first) : 0;
-  // The first object begins the first run.
-  uint32_t prevLocal = n > 0 ? locals[n] : 0;
-  int32_t run = firstRun;
-  LONG met = 0;
-  for (; n > 0 && met < count; ++met) {
+  w.run = firstRun;
+  LONG n = first >= 1 && first <= count ? first : 0;
+  while (n > 0 && w.met < count) {
     const LINKS l = links[n];
-    // Met twice (a circle), or not linked back to the one before: the
-    // walk backwards would meet other objects.
-    if (places[n] != notInChain || l.back != prev) {
-      w.line = false;
-      break;
-    }
-    const uint32_t local = locals[n];
-    if (n < prev || local != prevLocal) [[unlikely]]
-      ++run;
-    places[n] = run;
-    prev = n;
-    prevLocal = local;
-    n = l.next <= uint32_t(count) ? l.next : 0;
+    if (!w.Step(n, l.back, locals[n], places, notInChain)) break;
+    n = l.next <= uint32_t(count) ? LONG(l.next) : 0;
   }
-  w.last = LONG(prev);
-  w.met = met;
-  w.run = run;
   w.more = w.line && n > 0;
   return w;
 }
@@ -603,26 +605,15 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
         walked.line = false;
       }
     } else {
-      // Object n met next, linked back to `back`: false when the line
-      // breaks (as WalkLinks).
-      LONG& prev = walked.last;
-      int prevLocal = -1;
-      int32_t& run = walked.run;
-      run = FIRST_RUN;
-      auto step = [&](LONG n, DWORD back, int local) {
-        if (n < 1 || n > count_ || places[n] != NOT_IN_CHAIN || back != DWORD(prev)) {
-          walked.line = false;
-          return false;
-        }
-        if (prev != 0 && (n < prev || local != prevLocal)) ++run;
-        places[n] = run;
-        prev = n;
-        prevLocal = local;
-        return true;
-      };
+      walked.run = FIRST_RUN;
       const FVSPR* d = list.FirstHead();
       for (LONG i = 0; d != nullptr && i < count_; ++i) {
-        if (!step(list.CurrentObject, d->Back, FvsprLocal(d))) break;
+        const LONG n = list.CurrentObject;
+        if (n < 1 || n > count_) {
+          walked.line = false;
+          break;
+        }
+        if (!walked.Step(n, d->Back, uint32_t(FvsprLocal(d)), places, NOT_IN_CHAIN)) break;
         const FRAME f = OrderedFrame(*d);
         frames[size_t(list.CurrentObject)] = f;
         bits[size_t(list.CurrentObject)] = TakenBits(f, kinds.Of(*d));
