@@ -115,11 +115,10 @@ class TSheetFrameGrid {
   };
   static constexpr uint32_t REACHES = 0x80000000u;
   static_assert(sizeof(ENTRY) == 8);
-  // An entry in a chunk of its group of cells while the grid is laid out,
-  // with its cell within the group.
+  // An entry staged with its cell while the grid is laid out.
   struct STAGED {
     ENTRY entry;
-    uint32_t within;
+    uint32_t cell;
   };
   // An object written since the grid was made: its number, run and frame.
   struct EXTRA {
@@ -130,6 +129,16 @@ class TSheetFrameGrid {
   struct SPAN {
     int64_t x1, y1, x2, y2;
   };
+  // The levels a grid may have: cells of the smallest size times 2^33 hold
+  // any frame of 32-bit coordinates.
+  static constexpr int LEVELS = 40;
+  // What the frames taken tell the grid laid out over them: their extent
+  // and how many have each number of bits in their size less one (BitsOf
+  // in the index's file), over the objects of the chain.
+  struct TAKEN {
+    LONG x1, y1, x2, y2;
+    LONG perBits[LEVELS];
+  };
 
   // Walks the chain, taking each object's frame and run, and lays out the
   // grid over them at once when `lay`; false when the walk must answer
@@ -138,12 +147,19 @@ class TSheetFrameGrid {
   // Lays out the grid over the frames taken (`frames` and `bits`, by
   // number), and lets those the index kept go; false without memory (the
   // walk then answers until the header changes). `reset`: the working
-  // memory of the makings holds nothing of this making yet.
-  bool Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset);
-  // The working memory the chunks of a grid laying out take: for `placed`
-  // objects in `groups` groups of cells, and at most for `count` objects.
-  static size_t ChunkBytes(size_t placed, size_t groups);
-  static size_t MostChunkBytes(size_t count);
+  // memory of the makings holds nothing of this making yet. The frames'
+  // memory serves the laying out once they are read.
+  bool Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bool reset);
+  // The extent and sizes of the frames of the chain: those the reading
+  // counted where they hold (takenCounted_), else counted now (the bits of
+  // the objects in no chain cleared on the way); and how many objects the
+  // chain holds.
+  LONG Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const;
+  // The working memory the staged entries of a grid laying out take: for
+  // `placed` objects in `groups` groups of cells, and at most for `count`
+  // objects.
+  static size_t StagingBytes(size_t placed, size_t groups);
+  static size_t MostStagingBytes(size_t count);
   // Lets the frames taken go (laid out over, or left to the walk).
   void LetTakenGo();
   // The index kept empty after the walk found no memory.
@@ -201,6 +217,10 @@ class TSheetFrameGrid {
   // reaches reach_ past the object's points), by number.
   GRIDARRAY<FRAME> frames_;
   GRIDARRAY<uint8_t> bits_;
+  // What the reading counted of them, where the chain holds every object
+  // and no frame was taken again since.
+  TAKEN taken_{};
+  bool takenCounted_ = false;
   // The last question's answer, ascending, while nothing changed since;
   // or that the walk answers it (refused_).
   bool asked_ = false;

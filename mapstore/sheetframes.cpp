@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -42,13 +43,17 @@ constexpr int kLevels = 40;
 // A frame covering more than this share of the sheet's nominal frame does
 // not make the index: the walk answers it at about the same cost.
 constexpr double kSmallShare = 1.0 / 16;
-// The grid is laid out in two steps (Lay): each entry first into a chunk
-// of its group of cells, then, group by group, into its cell. A group of
-// 4096 cells: few enough groups that the first step writes to few places
-// at once, small enough that a group's entries stay in the processor's
-// cache while they are put in cells.
+// The grid is laid out in steps (Lay): each entry first staged in number
+// order with its cell, the staged entries then gathered group by group of
+// cells where there are several, and then, group by group, put in their
+// cells. A group of 4096 cells: few enough groups that the gathering
+// writes to few places at once, small enough that a group's entries stay
+// in the processor's cache while they are put in cells.
 constexpr size_t kGroupCells = 4096;
-constexpr size_t kChunk = 1024;  // entries of a chunk
+// The gathering writes each group's entries in this many lanes, taken in
+// turn by number, so that an entry's place does not wait for the one
+// before in its group to be counted.
+constexpr size_t kLanes = 4;
 // In the bits of a frame taken: the frame reaches reach_ past its
 // object's points.
 constexpr uint8_t kReaches = 0x80;
@@ -152,22 +157,27 @@ int LevelFor(int64_t size, int base) {
   return std::min(int(std::bit_width(uint64_t(size - 1) >> base)), kLevels - 1);
 }
 
-// A descriptor's frame with its corners in order.
-FRAME OrderedFrame(const FVSPR& d) {
+// A descriptor's frame with its corners in order (inlined into the loop
+// over every descriptor of a sheet).
+[[gnu::always_inline]] inline FRAME OrderedFrame(const FVSPR& d) {
   return FRAME{std::min(d.X1, d.X2), std::min(d.Y1, d.Y2), std::max(d.X1, d.X2),
                std::max(d.Y1, d.Y2)};
 }
 
 // The bits of a frame's size less one: its level over cells of a unit.
-int BitsOf(const FRAME& f) {
-  const int64_t size = std::max(int64_t(f.X2) - f.X1, int64_t(f.Y2) - f.Y1);
-  return size <= 1 ? 0 : int(std::bit_width(uint64_t(size - 1)));
+// The corners in order, its sides fit in 32 bits unsigned. Without a
+// branch: points (size 0) and other objects come in no order.
+[[gnu::always_inline]] inline int BitsOf(const FRAME& f) {
+  const uint32_t size =
+      std::max(uint32_t(f.X2) - uint32_t(f.X1), uint32_t(f.Y2) - uint32_t(f.Y1));
+  const uint32_t less = size - uint32_t(size != 0);
+  return int(std::bit_width(less | 1u)) - int(less == 0);
 }
 
 // What a frame taken keeps beside it: the bits of its size less one plus
 // 1 (0 is no frame), with kReaches when it reaches reach_ past its
 // object's points.
-uint8_t TakenBits(const FRAME& f, bool reaches) {
+[[gnu::always_inline]] inline uint8_t TakenBits(const FRAME& f, bool reaches) {
   return uint8_t(BitsOf(f) + 1) | (reaches ? kReaches : 0);
 }
 
@@ -296,16 +306,214 @@ bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
   return plat::ReadExactAt(file, at, out, DWORD(bytes));
 }
 
-}  // namespace
+// Whether the frames of a kind's lines or areas reach `reach` past their
+// points, by kind and local type, the last answers kept (the kinds of a
+// sheet are few): a look-up without a branch on the local type, which
+// varies from one descriptor to the next.
+class KINDREACHES {
+ public:
+  KINDREACHES(const OBJECTFRAMECONTEXT& context, LONG reach) : context_(context), reach_(reach) {}
+  [[gnu::always_inline]] bool Of(const FVSPR& d) {
+    const uint32_t local = d.Local & 0x0Fu;
+    const uint32_t key = uint32_t(d.Code) << 4 | local;
+    SLOT& slot = slots_[(d.Code ^ d.Code >> 8 ^ local << 5) & 0xFFu];
+    if (slot.key != key) [[unlikely]]
+      Learn(slot, key, d);
+    return slot.reaches;
+  }
 
-size_t TSheetFrameGrid::ChunkBytes(size_t placed, size_t groups) {
-  // Each group's chunks are full but for its last.
-  return (placed / kChunk + groups) * kChunk * sizeof(STAGED);
+ private:
+  struct SLOT {
+    uint32_t key = UINT32_MAX;  // kind and local type
+    bool reaches = false;
+  };
+  [[gnu::noinline]] void Learn(SLOT& slot, uint32_t key, const FVSPR& d) const {
+    const int local = FvsprLocal(&d);
+    const bool reaches = reach_ > 0 && (local == LOCAL_LINE || local == LOCAL_POLYGON) &&
+                         ObjectFramePointsReach(context_, &d) >= reach_;
+    slot = SLOT{key, reaches};
+  }
+
+  const OBJECTFRAMECONTEXT& context_;
+  const LONG reach_;
+  SLOT slots_[256];
+};
+
+// An object's links, as the walk follows them: eight bytes, so that the
+// next one's place is the number times eight (its local type apart).
+struct LINKS {
+  uint32_t next, back;
+};
+
+// The links, local types, frames (corners in order) and bits (TakenBits)
+// of the `k` descriptors read, into the first `k` of each. A function of
+// its own over plain pointers: the stores of bytes could otherwise be
+// taken to change whatever else the loop reads, and the registers are its
+// own.
+[[gnu::noinline]] void TakeRead(const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links,
+                                uint8_t* locals, FRAME* frames, uint8_t* bits) {
+  for (LONG i = 0; i < k; ++i) {
+    const FVSPR& d = read[i];
+    links[i] = LINKS{d.Next, d.Back};
+    locals[i] = uint8_t(d.Local & 0x0F);
+    const FRAME f = OrderedFrame(d);
+    // Stored a corner at a time: gathered first into one store, they
+    // would pass through memory on the way.
+    FRAME& to = frames[i];
+    to.X1 = f.X1, to.Y1 = f.Y1, to.X2 = f.X2, to.Y2 = f.Y2;
+    bits[i] = TakenBits(f, kinds.Of(d));
+  }
 }
 
-size_t TSheetFrameGrid::MostChunkBytes(size_t count) {
+// A walk of the chain, object by object: where it is (the last object
+// met, how many it met, the run it is in), whether the line held (each
+// object linked back to the one before and met once), and whether the
+// chain led on past the count of steps.
+struct WALKED {
+  LONG last = 0;
+  LONG met = 0;
+  int32_t run = 0;
+  bool line = true;
+  bool more = false;
+  uint32_t local = 0;  // the last object's local type
+
+  // Object n met next, linked back to `back`, of local type `local`: its
+  // run into `places`, where `notInChain` stands for an object not met
+  // yet (a new run where the number falls or the local type changes);
+  // false when the line breaks.
+  [[gnu::always_inline]] bool Step(LONG n, uint32_t back, uint32_t type, int32_t* places,
+                                   int32_t notInChain) {
+    // Met twice (a circle), or not linked back to the one before: the
+    // walk backwards would meet other objects.
+    if (places[n] != notInChain || back != uint32_t(last)) {
+      line = false;
+      return false;
+    }
+    if (met != 0 && (n < last || type != local)) [[unlikely]]
+      ++run;
+    places[n] = run;
+    last = n;
+    local = type;
+    ++met;
+    return true;
+  }
+};
+
+// The walk of the chain from object `first` by the links taken, until the
+// chain ends or the line breaks (WALKED::Step). Each step waits on the
+// link it reads, so the walk does nothing else. A function of its own
+// over plain pointers, as TakeRead.
+[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, const uint8_t* locals, int32_t* places,
+                                   LONG first, LONG count, int32_t firstRun, int32_t notInChain) {
+  WALKED w;
+  w.run = firstRun;
+  LONG n = first >= 1 && first <= count ? first : 0;
+  while (n > 0 && w.met < count) {
+    const LINKS l = links[n];
+    if (!w.Step(n, l.back, locals[n], places, notInChain)) break;
+    n = l.next <= uint32_t(count) ? LONG(l.next) : 0;
+  }
+  w.more = w.line && n > 0;
+  return w;
+}
+
+// The extent and sizes of `k` frames taken (bits not 0) added to those
+// counted before: the sizes counted four ways in turn, so that a frame of
+// the size the one before had does not wait for that one's count to be
+// stored. A function of its own over plain pointers, as TakeRead.
+[[gnu::noinline]] void CountTaken(const FRAME* frames, const uint8_t* bits, LONG k,
+                                  LONG (&extent)[4], LONG (&perBits)[4][kLevels]) {
+  LONG x1 = extent[0], y1 = extent[1], x2 = extent[2], y2 = extent[3];
+  for (LONG i = 0; i < k; ++i) {
+    const FRAME& f = frames[i];
+    x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
+    x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
+    ++perBits[i & 3][(bits[i] & ~kReaches) - 1];
+  }
+  extent[0] = x1, extent[1] = y1, extent[2] = x2, extent[3] = y2;
+}
+
+// How a frame of some taken bits goes into the grid: its level's cells
+// (first, columns, 2^shift units wide, mask the bits within one) and the
+// steps of its entry's codes (2^unit units, round the steps less one).
+struct PLACING {
+  uint64_t mask;
+  uint64_t round;
+  uint32_t first;
+  uint32_t columns;
+  uint8_t shift;
+  uint8_t unit;
+};
+
+// Each object of the chain (bits not 0), from the last number down, into
+// `out` in turn with its entry and its cell: its number (with `reaches`
+// where its bits say so), its frame's lowest corner from its cell's, in
+// steps, rounded down, and its highest, rounded up; and, to be gathered
+// by group, counted in its lane of its group (kLanes a group) in `lanes`
+// (a lane by number, in turn). The frames lie at or past the grid's origin
+// (gx, gy). At most `most`; how many it staged. A function of its own over
+// plain pointers, as TakeRead.
+template <typename Staged, typename Entry, bool kGathered>
+[[gnu::noinline]] size_t StageEntries(const FRAME* frames, const uint8_t* bits, size_t count,
+                                      const PLACING* placing, int64_t gx, int64_t gy,
+                                      uint32_t reaches, Staged* out, size_t most,
+                                      uint32_t* lanes) {
+  Staged* at = out;
+  Staged* const end = out + most;
+  for (size_t n = count; n >= 1 && at != end; --n) {
+    const uint32_t taken = bits[n];
+    const uint32_t b = taken & ~uint32_t(kReaches);
+    if (b == 0) continue;
+    // Copied: the stores below could otherwise be taken to change it.
+    const PLACING p = placing[b];
+    const FRAME& f = frames[n];
+    const uint64_t ox = uint64_t(int64_t(f.X1) - gx), oy = uint64_t(int64_t(f.Y1) - gy);
+    const uint32_t cell =
+        p.first + uint32_t(oy >> p.shift) * p.columns + uint32_t(ox >> p.shift);
+    const uint64_t x = ox & p.mask, y = oy & p.mask;
+    const uint64_t x2 = x + (uint32_t(f.X2) - uint32_t(f.X1)) + p.round;
+    const uint64_t y2 = y + (uint32_t(f.Y2) - uint32_t(f.Y1)) + p.round;
+    // The codes in their order in an entry, stored at once.
+    const uint32_t codes = uint32_t(uint8_t(x >> p.unit)) | uint32_t(uint8_t(y >> p.unit)) << 8 |
+                           uint32_t(uint8_t(x2 >> p.unit)) << 16 |
+                           uint32_t(uint8_t(y2 >> p.unit)) << 24;
+    Entry entry;
+    entry.n = uint32_t(n) | ((taken & kReaches) != 0 ? reaches : 0u);
+    static_assert(offsetof(Entry, x1) == sizeof(entry.n) && sizeof(Entry) == 8);
+    std::memcpy(reinterpret_cast<unsigned char*>(&entry) + offsetof(Entry, x1), &codes,
+                sizeof(codes));
+    // Made in place: a copy made first and moved there would be read
+    // back before the processor has stored its parts.
+    new (at) Staged{entry, cell};
+    ++at;
+    if constexpr (kGathered) ++lanes[cell / kGroupCells * kLanes + n % kLanes];
+  }
+  return size_t(at - out);
+}
+
+// The `k` entries staged, into the memory at `out` group by group of
+// cells, each group's in its lanes in turn: `lanes` holds where each lane
+// begins in `out` and is moved on past each entry put. A function of its
+// own over plain pointers, as TakeRead.
+template <typename Staged>
+[[gnu::noinline]] void GatherGroups(const Staged* staged, size_t k, void* out, uint32_t* lanes) {
+  Staged* const to = static_cast<Staged*>(out);
+  for (size_t i = 0; i < k; ++i) {
+    const Staged& s = staged[i];
+    new (to + lanes[s.cell / kGroupCells * kLanes + s.entry.n % kLanes]++) Staged(s);
+  }
+}
+
+}  // namespace
+
+size_t TSheetFrameGrid::StagingBytes(size_t placed, size_t groups) {
+  // Staged, and the lanes' counts (gathered again where the frames were).
+  return placed * sizeof(STAGED) + groups * kLanes * sizeof(uint32_t);
+}
+
+size_t TSheetFrameGrid::MostStagingBytes(size_t count) {
   // A grid has at most twice as many cells as objects, and a few more.
-  return ChunkBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
+  return StagingBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
 }
 
 bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
@@ -330,118 +538,98 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // out at once, in the working memory of the makings, which the process
     // has touched already (fresh memory costs a fault a page on a virtual
     // machine, and a block let go among the kept indexes' would scatter
-    // them).
-    constexpr LONG kBlock = 1024;  // descriptors read at once
-    struct LINKS {
-      uint32_t next, back;
-      uint8_t local;
-    };
+    // them). Those of objects the walk does not meet are left as they
+    // are: the grid takes only the chain's.
+    // Descriptors read at once: 192 KB, few calls to the system (each
+    // costs microseconds on a virtual machine), their copy still in the
+    // processor's cache when they are taken.
+    constexpr LONG kBlock = 4096;
     const size_t walkBytes =
-        (count + 1) * sizeof(LINKS) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
+        (count + 1) * (sizeof(LINKS) + 1) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
     if (lay) {
-      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostChunkBytes(count));
+      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
       frames = scratch.Take<FRAME>(count + 1);
       bits = scratch.Take<uint8_t>(count + 1);
-      std::memset(bits, 0, count + 1);
     } else {
       frames_.resize(count + 1);
-      bits_.assign(count + 1, 0);
+      bits_.resize(count + 1);
       frames = frames_.data();
       bits = bits_.data();
       scratch.Reset(walkBytes);
     }
 
     // The walk of the chain: each object met in turn, until one breaks
-    // the line.
-    bool line = true;
-    LONG prev = 0;
-    int prevLocal = -1;
-    int32_t run = FIRST_RUN;
+    // the line (WalkLinks).
     int32_t* const places = places_.data();
-    // Whether a line's or area's frame reaches reach_ past its points, by
-    // its kind, the last answers kept (the kinds of a sheet are few).
-    struct KINDREACH {
-      int32_t key = -1;  // local type and kind
-      bool reaches = false;
-    } kinds[256];
-    auto reaches = [&](const FVSPR* d) {
-      const int local = FvsprLocal(d);
-      if (reach_ <= 0 || (local != LOCAL_LINE && local != LOCAL_POLYGON)) return false;
-      const int32_t key = int32_t(d->Code) << 4 | local;
-      KINDREACH& k = kinds[(d->Code ^ d->Code >> 8) & 0xFF];
-      if (k.key != key) k = KINDREACH{key, ObjectFramePointsReach(context, d) >= reach_};
-      return k.reaches;
-    };
-    // Inlined into the loops over every descriptor of the sheet: a call
-    // for each cost a sixth of the loop's time.
-    auto take = [&](size_t n, const FVSPR* d) __attribute__((always_inline)) {
-      const FRAME f = OrderedFrame(*d);
-      frames[n] = f;
-      bits[n] = TakenBits(f, reaches(d));
-    };
-    // Object n met next, linked back to `back`: false when the line breaks.
-    auto step = [&](LONG n, DWORD back, int local) {
-      // Met twice (a circle), or not linked back to the one before: the
-      // walk backwards would meet other objects.
-      if (n < 1 || n > count_ || places[n] != NOT_IN_CHAIN || back != DWORD(prev)) {
-        line = false;
-        return false;
-      }
-      if (prev != 0 && (n < prev || local != prevLocal)) ++run;
-      places[n] = run;
-      prev = n;
-      prevLocal = local;
-      return true;
-    };
-    // Whether the chain leads on from its last object met.
-    bool more = false;
+    KINDREACHES kinds(context, reach_);
     // Chains run by kind, each kind over the whole sheet, so that a walk
     // over the descriptors themselves waits on memory at nearly every
     // step. So the descriptors are read from the file in order, in blocks,
-    // the frames and links of each kept; the walk then follows the links
-    // alone. Otherwise (links mended in memory, or the file shorter than
-    // its count) through the cache, as every walk reads it. The fault
+    // the frames and links of each kept and the extent and sizes of the
+    // frames counted for the grid while the block is at hand; the walk
+    // then follows the links alone. Otherwise (links mended in memory, or
+    // the file shorter than its count) through the cache, as every walk
+    // reads it, the frames counted when the grid is laid out. The fault
     // layer of the tests sees every read through the cache.
     const int64_t heads = int64_t(count + 1) * SHEET_RECORD_SIZE;
+    TAKEN taken{};
+    bool counted = false;
+    WALKED walked;
     if (!list.LinksRepaired() && plat::ViewsAllowed() && plat::FileLength(file_) >= heads) {
       LINKS* const links = scratch.Take<LINKS>(count + 1);
+      uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
+      bool whole = true;
+      LONG extent[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      LONG perBits[4][kLevels] = {};
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
         if (!ReadDescriptors(file_, first, k, read)) {
-          line = false;
+          whole = false;
           break;
         }
-        for (LONG i = 0; i < k; ++i) {
-          const FVSPR* d = &read[size_t(i)];
-          links[size_t(first + i)] = LINKS{d->Next, d->Back, uint8_t(FvsprLocal(d))};
-          take(size_t(first + i), d);
-        }
+        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first);
+        CountTaken(frames + first, bits + first, k, extent, perBits);
       }
-      LONG n = line && list.Head.First <= count_ ? list.Head.First : 0;
-      for (LONG i = 0; n > 0 && i < count_; ++i) {
-        const LINKS& l = links[size_t(n)];
-        if (!step(n, l.back, l.local)) break;
-        n = l.next != 0 && l.next <= DWORD(count_) ? LONG(l.next) : 0;
+      if (whole) {
+        walked = WalkLinks(links, locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
+        // What the reading counted holds for the chain where it holds every
+        // object; else the grid counts the chain's frames, and those of the
+        // objects in no chain are none for it.
+        counted = walked.met == count_;
+        taken = TAKEN{extent[0], extent[1], extent[2], extent[3], {}};
+        for (int b = 0; b < kLevels; ++b)
+          taken.perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
+      } else {
+        walked.line = false;
       }
-      more = n > 0;
     } else {
+      walked.run = FIRST_RUN;
       const FVSPR* d = list.FirstHead();
       for (LONG i = 0; d != nullptr && i < count_; ++i) {
-        if (!step(list.CurrentObject, d->Back, FvsprLocal(d))) break;
-        take(size_t(list.CurrentObject), d);
+        const LONG n = list.CurrentObject;
+        if (n < 1 || n > count_) {
+          walked.line = false;
+          break;
+        }
+        if (!walked.Step(n, d->Back, uint32_t(FvsprLocal(d)), places, NOT_IN_CHAIN)) break;
+        const FRAME f = OrderedFrame(*d);
+        frames[size_t(list.CurrentObject)] = f;
+        bits[size_t(list.CurrentObject)] = TakenBits(f, kinds.Of(*d));
         d = list.NextHead();
       }
-      more = d != nullptr;
+      walked.more = d != nullptr;
     }
     // The walk backwards starts where this one ended.
-    if (!line || more || prev != list.Head.Last || run == INT32_MAX) {
+    if (!walked.line || walked.more || walked.last != list.Head.Last || walked.run == INT32_MAX) {
       GRIDARRAY<int32_t>().swap(places_);
       LetTakenGo();
       return false;
     }
     serves_ = true;
+    taken_ = taken;
+    takenCounted_ = counted;
   } catch (const std::bad_alloc&) {
     NoMemory(list);
     return false;
@@ -452,6 +640,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
 void TSheetFrameGrid::LetTakenGo() {
   GRIDARRAY<FRAME>().swap(frames_);
   GRIDARRAY<uint8_t>().swap(bits_);
+  takenCounted_ = false;
 }
 
 void TSheetFrameGrid::NoMemory(const TMapList& list) {
@@ -464,29 +653,42 @@ void TSheetFrameGrid::NoMemory(const TMapList& list) {
   count_ = list.Head.Count, first_ = list.Head.First, last_ = list.Head.Last;
 }
 
-bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bits, bool reset) {
+LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const {
+  if (takenCounted_) {
+    *taken = taken_;
+    LONG placed = 0;
+    for (const LONG k : taken_.perBits) placed += k;
+    return placed;
+  }
+  const size_t count = size_t(count_);
+  const int32_t* const places = places_.data();
+  LONG placed = 0;
+  LONG x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+  *taken = TAKEN{};
+  for (size_t m = 1; m <= count; ++m) {
+    if (places[m] == NOT_IN_CHAIN) {
+      bits[m] = 0;
+      continue;
+    }
+    const FRAME& f = frames[m];
+    ++taken->perBits[(bits[m] & ~kReaches) - 1];
+    x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
+    x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
+    ++placed;
+  }
+  taken->x1 = x1, taken->y1 = y1, taken->x2 = x2, taken->y2 = y2;
+  return placed;
+}
+
+bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bool reset) {
+  static_assert(kLevels == LEVELS);
   const size_t count = size_t(count_);
   try {
-    const int32_t* const places = places_.data();
-    LONG placed = 0;
-    for (size_t m = 1; m <= count; ++m) placed += places[m] != NOT_IN_CHAIN;
-    constexpr size_t kChunkBytes = kChunk * sizeof(STAGED);
     // The sizes and the extent of the objects met; the others are in no
     // chain.
-    LONG x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
-    // How many frames have each number of bits in their size less one (the
-    // level of a frame over cells of a unit, BitsOf).
-    LONG perBits[kLevels] = {};
-    for (size_t m = 1; m <= count; ++m) {
-      if (places[m] == NOT_IN_CHAIN) {
-        bits[m] = 0;
-        continue;
-      }
-      const FRAME& f = frames[m];
-      ++perBits[(bits[m] & ~kReaches) - 1];
-      x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
-      x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
-    }
+    TAKEN taken;
+    const LONG placed = Counted(frames, bits, &taken);
+    const LONG x1 = taken.x1, y1 = taken.y1, x2 = taken.x2, y2 = taken.y2;
     laid_ = true;
     if (placed == 0) {
       LetTakenGo();
@@ -499,7 +701,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
     const double area = (double(x2) - x1 + 1) * (double(y2) - y1 + 1);
     base_ = std::max(0, CeilLog2(std::sqrt(area / placed)) - 1);
     LONG perLevel[kLevels] = {};
-    for (int b = 0; b < kLevels; ++b) perLevel[std::max(0, b - base_)] += perBits[b];
+    for (int b = 0; b < kLevels; ++b) perLevel[std::max(0, b - base_)] += taken.perBits[b];
     // Each level's cells are at least as large as its frames and hold a
     // few of them on average; a level has at most twice as many cells as
     // objects.
@@ -528,76 +730,75 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const FRAME* frames, uint8_t* bi
       cells += l.columns * l.rows;
     }
     // The entries, cell by cell. The objects lie all over the sheet in
-    // number order, so they are put in two steps that each write near
-    // where they wrote last (kGroupCells). A group's entries go to chunks
-    // taken as the group fills them: no pass counts the cells first.
+    // number order, so they are put in steps that each write near where
+    // they wrote last (kGroupCells), and none of which waits on the place
+    // of the entry before: staged in number order, gathered by group where
+    // there are several, and then, group by group, counted by cell, the
+    // cells' starts laid out from the counts, and put in their cells.
     const size_t groups = size_t(cells) / kGroupCells + 1;
     MAKESCRATCH& scratch = MakeScratch();
-    if (reset) scratch.Reset(ChunkBytes(size_t(placed), groups));
-    char* const chunkArea = scratch.Take<char>(ChunkBytes(size_t(placed), groups));
-    if (chunkArea == nullptr) throw std::bad_alloc();
-    auto chunkAt = [&](size_t k) { return chunkArea + k * kChunkBytes; };
-    std::vector<std::vector<uint32_t>> chunks(groups);  // a group's chunks in order
-    std::vector<char*> at(groups, nullptr), end(groups, nullptr);
-    std::vector<size_t> held(groups, 0);
-    size_t taken = 0;
-    // The grid's origin and the level of a frame of b bits, b - base
-    // (LevelFor), in locals: the stores of the loop could otherwise be
-    // taken to change them.
-    const int64_t gx = x0_, gy = y0_;
-    LEVEL ruleOf[kLevels];
-    for (int b = 0; b < kLevels; ++b) ruleOf[b] = levels_[size_t(std::clamp(b - base_, 0, top))];
-    char** const next = at.data();
-    // Each cell's entries counted on the way, one past their cell.
-    starts_.assign(size_t(cells) + 1, 0);
-    int32_t* const counts = starts_.data() + 1;
-    for (size_t n = count; n >= 1; --n) {
-      const int b = bits[n] & ~kReaches;
-      if (b == 0) continue;
-      const LEVEL l = ruleOf[b - 1];
-      const uint32_t marked = (bits[n] & kReaches) != 0 ? uint32_t(n) | REACHES : uint32_t(n);
-      const FRAME& f = frames[n];
-      const int64_t ox = int64_t(f.X1) - gx, oy = int64_t(f.Y1) - gy;
-      const int64_t column = ox >> l.shift, row = oy >> l.shift;
-      const int32_t cell = l.first + int32_t(row * l.columns + column);
-      const size_t g = size_t(cell) / kGroupCells;
-      if (next[g] == end[g]) {
-        chunks[g].push_back(uint32_t(taken));
-        next[g] = chunkAt(taken);
-        end[g] = next[g] + kChunkBytes;
-        ++taken;
-      }
-      // Made in place: a copy made first and moved there would be read
-      // back before the processor has stored its parts.
-      new (next[g]) STAGED{EntryAt(marked, ox - (column << l.shift), oy - (row << l.shift),
-                                   int64_t(f.X2) - f.X1, int64_t(f.Y2) - f.Y1, l.unit),
-                           uint32_t(size_t(cell) % kGroupCells)};
-      next[g] += sizeof(STAGED);
-      ++held[g];
-      ++counts[cell];
+    if (reset) scratch.Reset(StagingBytes(size_t(placed), groups));
+    STAGED* const staged = scratch.Take<STAGED>(size_t(placed));
+    uint32_t* const lanes = scratch.Take<uint32_t>(groups * kLanes);
+    if (staged == nullptr || lanes == nullptr) throw std::bad_alloc();
+    // Gathered by group where the frames were, read no more once staged.
+    static_assert(sizeof(STAGED) <= sizeof(FRAME) && alignof(STAGED) <= alignof(FRAME));
+    const STAGED* gathered = staged;
+    std::fill_n(lanes, groups * kLanes, 0u);
+    // How a frame of each taken bits goes into the grid: its level is
+    // b - 1 - base (LevelFor), within those the grid has.
+    PLACING placing[kLevels + 1] = {};
+    for (int b = 1; b <= kLevels; ++b) {
+      const LEVEL& l = levels_[size_t(std::clamp(b - 1 - base_, 0, top))];
+      placing[b] = PLACING{(uint64_t(1) << l.shift) - 1, (uint64_t(1) << l.unit) - 1,
+                           uint32_t(l.first), uint32_t(l.columns), uint8_t(l.shift),
+                           uint8_t(l.unit)};
     }
-    for (size_t c = 1; c <= size_t(cells); ++c) starts_[c] += starts_[c - 1];
-    // Group by group, its entries put in their cells (a stretch of the
-    // entries the processor's cache holds).
+    // The objects with frames are those of the chain, which were counted.
+    const size_t k =
+        groups > 1 ? StageEntries<STAGED, ENTRY, true>(frames, bits, count, placing, x0_, y0_,
+                                                        REACHES, staged, size_t(placed), lanes)
+                   : StageEntries<STAGED, ENTRY, false>(frames, bits, count, placing, x0_, y0_,
+                                                         REACHES, staged, size_t(placed), lanes);
+    if (groups == 1) lanes[0] = uint32_t(k);
+    // Where each group, and each lane of it, begins among the gathered.
+    std::vector<uint32_t> groupAt(groups + 1);
+    uint32_t at = 0;
+    for (size_t g = 0; g < groups; ++g) {
+      groupAt[g] = at;
+      for (size_t l = 0; l < kLanes; ++l) {
+        const uint32_t held = lanes[g * kLanes + l];
+        lanes[g * kLanes + l] = at;
+        at += held;
+      }
+    }
+    groupAt[groups] = at;
+    if (groups > 1) {
+      GatherGroups<STAGED>(staged, k, frames, lanes);
+      gathered = std::launder(reinterpret_cast<const STAGED*>(frames));
+    }
+    starts_.resize(size_t(cells) + 1);
     entries_.resize(size_t(placed));
+    int32_t* const starts = starts_.data();
     ENTRY* const entries = entries_.data();
     int32_t cursor[kGroupCells];
+    int32_t put = 0;
     for (size_t g = 0; g < groups; ++g) {
       const size_t first = g * kGroupCells;
       if (first >= size_t(cells)) break;
-      const size_t last = std::min(first + kGroupCells, size_t(cells));
-      std::copy(starts_.begin() + ptrdiff_t(first), starts_.begin() + ptrdiff_t(last), cursor);
-      size_t left = held[g];
-      for (const uint32_t c : chunks[g]) {
-        const char* s = chunkAt(c);
-        for (const char* e = s + std::min(left, kChunk) * sizeof(STAGED); s < e;
-             s += sizeof(STAGED)) {
-          const STAGED& staged = *std::launder(reinterpret_cast<const STAGED*>(s));
-          entries[cursor[staged.within]++] = staged.entry;
-        }
-        left -= std::min(left, kChunk);
+      const size_t within = std::min(kGroupCells, size_t(cells) - first);
+      const STAGED* const begin = gathered + groupAt[g];
+      const STAGED* const end = begin + (groupAt[g + 1] - groupAt[g]);
+      std::fill_n(cursor, within, 0);
+      for (const STAGED* e = begin; e < end; ++e) ++cursor[e->cell - first];
+      for (size_t c = 0; c < within; ++c) {
+        const int32_t held = cursor[c];
+        starts[first + c] = cursor[c] = put;
+        put += held;
       }
+      for (const STAGED* e = begin; e < end; ++e) entries[cursor[e->cell - first]++] = e->entry;
     }
+    starts[cells] = put;
     LetTakenGo();
     return true;
   } catch (const std::bad_alloc&) {
@@ -885,6 +1086,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
 }
 
 void TSheetFrameGrid::Retake(const TMapList& list, LONG n, const FVSPR& desc) {
+  takenCounted_ = false;
   const FRAME f = OrderedFrame(desc);
   frames_[size_t(n)] = f;
   bits_[size_t(n)] = TakenBits(f, (Marked(list, n, desc) & REACHES) != 0);

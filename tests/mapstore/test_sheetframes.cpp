@@ -238,11 +238,13 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
   }
 }
 
-// Enough objects that their cells are sorted in several groups.
+// Enough objects that their cells are sorted in several groups, the grid
+// laid out at the first question; a few objects in no chain.
 TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
   const int count = 40000;
   std::vector<LONG> shuffled = Numbers(count);
   std::shuffle(shuffled.begin(), shuffled.end(), random);
+  shuffled.resize(count - 100);
   sheettest::TestMap map(dir.path(), 1);
   Write(count, shuffled);
   TMapList list;
