@@ -376,11 +376,18 @@ int64_t ReadThroughPageCache(HANDLE handle, int64_t offset, void* buffer, int64_
     const int64_t start = int64_t(page) << kPageShift;
     const int64_t from = std::max(offset, start), to = std::min(end, start + kPage);
     int32_t s = cache.Find(f, page);
-    if (s >= 0 && cache.Slots[size_t(s)].Held >= to - start) {
-      std::memcpy(out + done, cache.Page(s) + (from - start), size_t(to - from));
-      done += to - from;
+    if (s >= 0) {
+      // A page held in part is the file's last as read under this signal:
+      // nobody has made the file longer since (a change would have moved
+      // the signal, a write or a cut of this process dropped the page), so
+      // a read past what it holds ends there, not at a call.
+      const int64_t copied =
+          std::clamp<int64_t>(start + cache.Slots[size_t(s)].Held - from, 0, to - from);
+      std::memcpy(out + done, cache.Page(s) + (from - start), size_t(copied));
+      done += copied;
       cache.Slots[size_t(s)].Used = true;
       ++cache.Counts.Hits;
+      if (copied < to - from) break;
       continue;
     }
     DWORD got = 0;

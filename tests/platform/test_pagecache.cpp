@@ -85,6 +85,11 @@ TEST_F(PageCacheTest, ServesTheFilesBytesWithinItsBound) {
   ExpectRead(h, 4096 * 3 + 200, 100, bytes_);
   EXPECT_EQ(reads, plat::SystemCalls().read);
   EXPECT_EQ(hits + 1, plat::PageCacheCounts().Hits);
+  // So does a read past the end of the last page, held in part.
+  ExpectRead(h, kFileBytes - 50, 200, bytes_);
+  const uint64_t last = plat::SystemCalls().read;
+  ExpectRead(h, kFileBytes - 20, 500, bytes_);
+  EXPECT_EQ(last, plat::SystemCalls().read);
 }
 
 // A pool of more than one large page and a little (the last piece of its
