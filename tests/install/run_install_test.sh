@@ -80,6 +80,9 @@ echo "$(cd "$inc" && find . -name '*.h' | wc -l) headers installed"
 
 step "pkg-config host (the C interface as C++)"
 [ "$(pkg-config --modversion mapcore)" = "$MC_VERSION" ] || fail "pkg-config version"
+pkg-config --atleast-version="$MC_VERSION" mapcore || fail "pkg-config refuses $MC_VERSION"
+next_minor=${MC_VERSION%%.*}.$((${MC_VERSION#*.} + 1))
+! pkg-config --atleast-version="$next_minor" mapcore || fail "pkg-config takes $next_minor"
 pc_flags=$(pkg-config --cflags --libs mapcore)
 echo "pkg-config: $pc_flags"
 for word in $pc_flags; do
