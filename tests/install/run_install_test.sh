@@ -143,6 +143,24 @@ mkdir -p "$MC_WORK_DIR/run/display_cmake"
 check_loads_installed "$MC_WORK_DIR/host_cmake/hostdemo"
 run_example "$MC_WORK_DIR/host_cmake/hostdemo"
 
+step "CMake package versions"
+# A host that asks for the version built, or an older minor, finds the
+# package; one that asks for a later minor or another major does not.
+mkdir -p "$MC_WORK_DIR/find_version"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(find_version LANGUAGES NONE)' \
+  'find_package(mapcore ${WANT} REQUIRED)' > "$MC_WORK_DIR/find_version/CMakeLists.txt"
+finds() {
+  cmake -S "$MC_WORK_DIR/find_version" -B "$MC_WORK_DIR/find_version/$1" -DWANT="$1" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF > "$MC_WORK_DIR/find_version/$1.log" 2>&1
+}
+major=${MC_VERSION%%.*}
+finds "$MC_VERSION" || { cat "$MC_WORK_DIR/find_version/$MC_VERSION.log"; fail "find_package($MC_VERSION)"; }
+finds "$major.0" || fail "find_package($major.0) refused $MC_VERSION"
+for v in "$next_minor" "$((major + 1)).0" "$((major - 1)).0"; do
+  ! finds "$v" || fail "find_package($v) took $MC_VERSION"
+done
+
 step "C host (C99)"
 # shellcheck disable=SC2086
 c_host() {
