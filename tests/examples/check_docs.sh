@@ -42,7 +42,7 @@ for block in "${blocks[@]}"; do
     || fail "the block of $(basename "$block") does not build"
 done
 
-for target in $(grep -oh '`make [a-z-]*' "${pages[@]}" | sed 's/`make //' | sort -u); do
+for target in $(grep -ohE '(^|`)make [a-z-]+' "${pages[@]}" | sed 's/^`\?make //' | sort -u); do
   grep -q "^$target:" Makefile || fail "make $target: no such target in the Makefile"
 done
 for bench in $(grep -oh '\bbench_[a-z0-9]*' "${pages[@]}" | sort -u); do
