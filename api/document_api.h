@@ -22,7 +22,7 @@
  * read first.
  * Threads: a map is used from one thread at a time, and since painting,
  * messages and fonts are shared by every document, the host makes one call
- * into the library at a time, whatever the map (README, "Threads"). */
+ * into the library at a time, whatever the map (docs/threads-and-several-programs.md). */
 MAPAPI HMAP WINAPI mapOpenData(const char* name, LONG mode);
 /* A new document with the vector map opened as its main map (`mode` as
  * for mapOpenData). */

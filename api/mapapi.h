@@ -5,7 +5,7 @@
  *
  * Threads: one map is used from one thread at a time, and the library's
  * painting, messages and fonts serve every document, so a host makes one
- * call into the library at a time (README, "Threads"). */
+ * call into the library at a time (docs/threads-and-several-programs.md). */
 #ifndef MAPCORE_API_MAPAPI_H
 #define MAPCORE_API_MAPAPI_H
 

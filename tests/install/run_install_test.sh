@@ -80,6 +80,9 @@ echo "$(cd "$inc" && find . -name '*.h' | wc -l) headers installed"
 
 step "pkg-config host (the C interface as C++)"
 [ "$(pkg-config --modversion mapcore)" = "$MC_VERSION" ] || fail "pkg-config version"
+pkg-config --atleast-version="$MC_VERSION" mapcore || fail "pkg-config refuses $MC_VERSION"
+next_minor=${MC_VERSION%%.*}.$((${MC_VERSION#*.} + 1))
+! pkg-config --atleast-version="$next_minor" mapcore || fail "pkg-config takes $next_minor"
 pc_flags=$(pkg-config --cflags --libs mapcore)
 echo "pkg-config: $pc_flags"
 for word in $pc_flags; do
@@ -139,6 +142,24 @@ mkdir -p "$MC_WORK_DIR/run/display_cmake"
 "$MC_WORK_DIR/host_cmake/display" "$MC_WORK_DIR/run/display_cmake" || fail "CMake display host failed"
 check_loads_installed "$MC_WORK_DIR/host_cmake/hostdemo"
 run_example "$MC_WORK_DIR/host_cmake/hostdemo"
+
+step "CMake package versions"
+# A host that asks for the version built, or an older minor, finds the
+# package; one that asks for a later minor or another major does not.
+mkdir -p "$MC_WORK_DIR/find_version"
+printf '%s\n' 'cmake_minimum_required(VERSION 3.25)' 'project(find_version LANGUAGES NONE)' \
+  'find_package(mapcore ${WANT} REQUIRED)' > "$MC_WORK_DIR/find_version/CMakeLists.txt"
+finds() {
+  cmake -S "$MC_WORK_DIR/find_version" -B "$MC_WORK_DIR/find_version/$1" -DWANT="$1" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF > "$MC_WORK_DIR/find_version/$1.log" 2>&1
+}
+major=${MC_VERSION%%.*}
+finds "$MC_VERSION" || { cat "$MC_WORK_DIR/find_version/$MC_VERSION.log"; fail "find_package($MC_VERSION)"; }
+finds "$major.0" || fail "find_package($major.0) refused $MC_VERSION"
+for v in "$next_minor" "$((major + 1)).0" "$((major - 1)).0"; do
+  ! finds "$v" || fail "find_package($v) took $MC_VERSION"
+done
 
 step "C host (C99)"
 # shellcheck disable=SC2086
