@@ -345,24 +345,41 @@ struct LINKS {
   uint32_t next, back;
 };
 
+// Four coordinates in one vector: a frame's corners.
+typedef int32_t QUAD __attribute__((vector_size(16)));
+
 // The links, local types, frames (corners in order) and bits (TakenBits)
-// of the `k` descriptors read, into the first `k` of each. A function of
-// its own over plain pointers: the stores of bytes could otherwise be
-// taken to change whatever else the loop reads, and the registers are its
-// own.
-[[gnu::noinline]] void TakeRead(const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links,
-                                uint8_t* locals, FRAME* frames, uint8_t* bits) {
+// of the `k` descriptors read, into the first `k` of each; and their
+// extent and sizes added to those counted before (`extent`: least
+// corners in its first two, greatest in its last two), the sizes counted
+// four ways in turn, so that a frame of the size the one before had does
+// not wait for that one's count to be stored. Each frame ordered as one
+// vector, without a branch. A function of its own over plain pointers:
+// the stores of bytes could otherwise be taken to change whatever else the
+// loop reads, and the registers are its own; made twice, for processors
+// with and without 256-bit vectors.
+__attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void TakeRead(
+    const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals, FRAME* frames,
+    uint8_t* bits, QUAD (&extent)[2], LONG (&perBits)[4][kLevels]) {
+  static_assert(offsetof(FVSPR, Y2) == offsetof(FVSPR, X1) + 12 && sizeof(FRAME) == 16);
+  QUAD least = extent[0], most = extent[1];
   for (LONG i = 0; i < k; ++i) {
     const FVSPR& d = read[i];
     links[i] = LINKS{d.Next, d.Back};
     locals[i] = uint8_t(d.Local & 0x0F);
-    const FRAME f = OrderedFrame(d);
-    // Stored a corner at a time: gathered first into one store, they
-    // would pass through memory on the way.
-    FRAME& to = frames[i];
-    to.X1 = f.X1, to.Y1 = f.Y1, to.X2 = f.X2, to.Y2 = f.Y2;
-    bits[i] = TakenBits(f, kinds.Of(d));
+    QUAD v;
+    std::memcpy(&v, &d.X1, sizeof(v));
+    const QUAD swapped = __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    const QUAD low = v < swapped ? v : swapped, high = v < swapped ? swapped : v;
+    const QUAD f = __builtin_shufflevector(low, high, 0, 1, 6, 7);
+    std::memcpy(&frames[i], &f, sizeof(f));
+    least = f < least ? f : least;
+    most = f > most ? f : most;
+    const int b = BitsOf(FRAME{f[0], f[1], f[2], f[3]});
+    bits[i] = uint8_t(b + 1) | (kinds.Of(d) ? kReaches : 0);
+    ++perBits[i & 3][b];
   }
+  extent[0] = least, extent[1] = most;
 }
 
 // A walk of the chain, object by object: where it is (the last object
@@ -415,22 +432,6 @@ struct WALKED {
   }
   w.more = w.line && n > 0;
   return w;
-}
-
-// The extent and sizes of `k` frames taken (bits not 0) added to those
-// counted before: the sizes counted four ways in turn, so that a frame of
-// the size the one before had does not wait for that one's count to be
-// stored. A function of its own over plain pointers, as TakeRead.
-[[gnu::noinline]] void CountTaken(const FRAME* frames, const uint8_t* bits, LONG k,
-                                  LONG (&extent)[4], LONG (&perBits)[4][kLevels]) {
-  LONG x1 = extent[0], y1 = extent[1], x2 = extent[2], y2 = extent[3];
-  for (LONG i = 0; i < k; ++i) {
-    const FRAME& f = frames[i];
-    x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
-    x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
-    ++perBits[i & 3][(bits[i] & ~kReaches) - 1];
-  }
-  extent[0] = x1, extent[1] = y1, extent[2] = x2, extent[3] = y2;
 }
 
 // How a frame of some taken bits goes into the grid: its level's cells
@@ -581,7 +582,8 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
       bool whole = true;
-      LONG extent[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
       LONG perBits[4][kLevels] = {};
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
@@ -589,8 +591,8 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
           whole = false;
           break;
         }
-        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first);
-        CountTaken(frames + first, bits + first, k, extent, perBits);
+        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first,
+                 extent, perBits);
       }
       if (whole) {
         walked = WalkLinks(links, locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
@@ -598,7 +600,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
         // object; else the grid counts the chain's frames, and those of the
         // objects in no chain are none for it.
         counted = walked.met == count_;
-        taken = TAKEN{extent[0], extent[1], extent[2], extent[3], {}};
+        taken = TAKEN{extent[0][0], extent[0][1], extent[1][2], extent[1][3], {}};
         for (int b = 0; b < kLevels; ++b)
           taken.perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
       } else {
