@@ -155,11 +155,6 @@ class TSheetFrameGrid {
   // objects.
   static size_t StagingBytes(size_t placed, size_t groups);
   static size_t MostStagingBytes(size_t count);
-  // The frames and bits taken read from the descriptor file again, into
-  // the working memory of the makings with room for `more` bytes after
-  // them, and what they count (taken_); false when the file no longer
-  // gives them all. Throws std::bad_alloc without memory.
-  bool ReadAgain(const TMapList& list, size_t more, FRAME** frames, uint8_t** bits);
   // Lets the frames taken go (laid out over, or left to the walk).
   void LetTakenGo();
   // The index kept empty after the walk found no memory.
@@ -167,11 +162,9 @@ class TSheetFrameGrid {
   // Object n's frame and bits taken from its descriptor `desc` (written
   // since the frames were taken).
   void Retake(const TMapList& list, LONG n, const FVSPR& desc);
-  // The keys of the objects whose frames taken (`frames` and `bits`, by
-  // number) meet `q`, ascending, into keys_: a look at every one, the
-  // numbers met first into `met` (room for every object).
-  void Look(const SPAN& q, bool byPoints, const FRAME* frames, const uint8_t* bits,
-            uint32_t* met);
+  // The keys of the objects whose frames taken meet `q`, ascending, into
+  // keys_: a look at every one.
+  void Look(const SPAN& q, bool byPoints);
   // The sheet of `list` is the one the index was made for, and its header
   // the one the index was made or kept for.
   bool ForSheet(const TMapList& list) const;
@@ -223,19 +216,6 @@ class TSheetFrameGrid {
   // and no frame was taken again since.
   TAKEN taken_{};
   bool takenCounted_ = false;
-  // Until the grid is laid out, where the frames were taken from the
-  // descriptor file: none kept, but read from the file again for each
-  // question (ReadAgain), so that a sheet asked once or twice costs no
-  // memory the process has not touched; and whether the chain held every
-  // object when taken (objects appended since join it).
-  bool rereads_ = false;
-  bool wholeChain_ = false;
-  // The frames and bits the question being answered took, in the working
-  // memory of the makings (rereads_), until it is answered.
-  struct TAKENNOW {
-    FRAME* frames = nullptr;
-    uint8_t* bits = nullptr;
-  } takenNow_;
   // The last question's answer, ascending, while nothing changed since;
   // or that the walk answers it (refused_).
   bool asked_ = false;

@@ -114,8 +114,6 @@ void TSheetFrameGrid::Forget() {
   std::vector<EXTRA>().swap(extras_);
   LetTakenGo();
   laid_ = false;
-  rereads_ = wholeChain_ = false;
-  takenNow_ = TAKENNOW{};
   looks_ = 0;
   asked_ = refused_ = byPoints_ = false;
   std::vector<int64_t>().swap(keys_);
@@ -360,7 +358,7 @@ typedef int32_t QUAD __attribute__((vector_size(16)));
 // the stores of bytes could otherwise be taken to change whatever else the
 // loop reads, and the registers are its own; made twice, for processors
 // with and without 256-bit vectors.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) [[gnu::noinline]] void TakeRead(
+__attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void TakeRead(
     const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals, FRAME* frames,
     uint8_t* bits, QUAD (&extent)[2], LONG (&perBits)[4][kLevels]) {
   static_assert(offsetof(FVSPR, Y2) == offsetof(FVSPR, X1) + 12 && sizeof(FRAME) == 16);
@@ -606,55 +604,6 @@ template <typename Entry>
   }
 }
 
-// Descriptors read at once: 192 KB, few calls to the system (each costs
-// microseconds on a virtual machine), their copy still in the processor's
-// cache when they are taken.
-constexpr LONG kBlock = 4096;
-
-// What a reading of a sheet's descriptor file took, in the working memory
-// of the makings: the frames and bits by number (TakeRead), the links and
-// local types for the walk, and the frames' extent and sizes.
-struct FILETAKEN {
-  FRAME* frames = nullptr;
-  uint8_t* bits = nullptr;
-  LINKS* links = nullptr;
-  uint8_t* locals = nullptr;
-  LONG extent[4] = {};  // least X and Y, greatest X and Y
-  LONG perBits[kLevels] = {};
-};
-
-// The `count` descriptors of `file` read in order, in blocks, each taken
-// while its block is at hand (TakeRead), into the working memory of the
-// makings, made room for them first with `more` bytes after them for
-// what the caller takes next; false when the file cannot give them all.
-// Throws std::bad_alloc without memory.
-bool TakeFile(HANDLE file, LONG count, KINDREACHES& kinds, size_t more, FILETAKEN* out) {
-  const size_t n = size_t(count) + 1;
-  const size_t block = size_t(std::min<LONG>(kBlock, count));
-  MAKESCRATCH& scratch = MakeScratch();
-  scratch.Reset(n * (sizeof(FRAME) + 1 + sizeof(LINKS) + 1) + block * sizeof(FVSPR) + more);
-  // The frames and bits first: what the caller takes next follows them.
-  out->frames = scratch.Take<FRAME>(n);
-  out->bits = scratch.Take<uint8_t>(n);
-  out->links = scratch.Take<LINKS>(n);
-  out->locals = scratch.Take<uint8_t>(n);
-  FVSPR* const read = scratch.Take<FVSPR>(block);
-  QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
-                    {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
-  LONG perBits[4][kLevels] = {};
-  for (LONG first = 1; first <= count; first += kBlock) {
-    const LONG k = std::min<LONG>(kBlock, count - first + 1);
-    if (!ReadDescriptors(file, first, k, read)) return false;
-    TakeRead(read, k, kinds, out->links + first, out->locals + first, out->frames + first,
-             out->bits + first, extent, perBits);
-  }
-  out->extent[0] = extent[0][0], out->extent[1] = extent[0][1];
-  out->extent[2] = extent[1][2], out->extent[3] = extent[1][3];
-  for (int b = 0; b < kLevels; ++b)
-    out->perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
-  return true;
-}
-
 }  // namespace
 
 size_t TSheetFrameGrid::StagingBytes(size_t placed, size_t groups) {
@@ -685,15 +634,31 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     places_.assign(count + 1, NOT_IN_CHAIN);
     // The frames as the walk reads them, each with its corners in order,
     // by number, and the bits of each one's size less one plus 1, with
-    // kReaches when the frame reaches reach_ past the object's points, in
-    // the working memory of the makings, which the process has touched
-    // already (fresh memory costs a fault a page on a virtual machine, and
-    // a block let go among the kept indexes' would scatter them): read
-    // from the file again for each question until the grid is laid out
-    // over them (ReadAgain), where they are read from it. Those of objects
-    // the walk does not meet are left as they are: the grid takes only the
-    // chain's.
+    // kReaches when the frame reaches reach_ past the object's points:
+    // kept with the index until the grid is laid out over them, or, laid
+    // out at once, in the working memory of the makings, which the process
+    // has touched already (fresh memory costs a fault a page on a virtual
+    // machine, and a block let go among the kept indexes' would scatter
+    // them). Those of objects the walk does not meet are left as they
+    // are: the grid takes only the chain's.
+    // Descriptors read at once: 192 KB, few calls to the system (each
+    // costs microseconds on a virtual machine), their copy still in the
+    // processor's cache when they are taken.
+    constexpr LONG kBlock = 4096;
+    const size_t walkBytes =
+        (count + 1) * (sizeof(LINKS) + 1) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
+    if (lay) {
+      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
+      frames = scratch.Take<FRAME>(count + 1);
+      bits = scratch.Take<uint8_t>(count + 1);
+    } else {
+      frames_.resize(count + 1);
+      bits_.resize(count + 1);
+      frames = frames_.data();
+      bits = bits_.data();
+      scratch.Reset(walkBytes);
+    }
 
     // The walk of the chain: each object met in turn, until one breaks
     // the line (WalkLinks).
@@ -703,47 +668,45 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     // over the descriptors themselves waits on memory at nearly every
     // step. So the descriptors are read from the file in order, in blocks,
     // the frames and links of each kept and the extent and sizes of the
-    // frames counted for the grid while the block is at hand (TakeFile);
-    // the walk then follows the links alone. Otherwise (links mended in
-    // memory, or the file shorter than its count) through the cache, as
-    // every walk reads it, the frames kept with the index until the grid
-    // is laid out and counted then. The fault layer of the tests sees
-    // every read through the cache.
+    // frames counted for the grid while the block is at hand; the walk
+    // then follows the links alone. Otherwise (links mended in memory, or
+    // the file shorter than its count) through the cache, as every walk
+    // reads it, the frames counted when the grid is laid out. The fault
+    // layer of the tests sees every read through the cache.
     const int64_t heads = int64_t(count + 1) * SHEET_RECORD_SIZE;
     TAKEN taken{};
     bool counted = false;
     WALKED walked;
-    const bool fromFile =
-        !list.LinksRepaired() && plat::ViewsAllowed() && plat::FileLength(file_) >= heads;
-    if (fromFile) {
-      FILETAKEN t;
-      // Room after them for the grid laid out at once, or for a look.
-      if (TakeFile(file_, count_, kinds,
-                   lay ? MostStagingBytes(count) : (count + 1) * sizeof(uint32_t), &t)) {
-        frames = t.frames;
-        bits = t.bits;
-        walked =
-            WalkLinks(t.links, t.locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
+    if (!list.LinksRepaired() && plat::ViewsAllowed() && plat::FileLength(file_) >= heads) {
+      LINKS* const links = scratch.Take<LINKS>(count + 1);
+      uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
+      FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
+      bool whole = true;
+      QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
+      LONG perBits[4][kLevels] = {};
+      for (LONG first = 1; first <= count_; first += kBlock) {
+        const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
+        if (!ReadDescriptors(file_, first, k, read)) {
+          whole = false;
+          break;
+        }
+        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first,
+                 extent, perBits);
+      }
+      if (whole) {
+        walked = WalkLinks(links, locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
         // What the reading counted holds for the chain where it holds every
         // object; else the grid counts the chain's frames, and those of the
         // objects in no chain are none for it.
         counted = walked.met == count_;
-        taken = TAKEN{t.extent[0], t.extent[1], t.extent[2], t.extent[3], {}};
-        std::copy_n(t.perBits, kLevels, taken.perBits);
+        taken = TAKEN{extent[0][0], extent[0][1], extent[1][2], extent[1][3], {}};
+        for (int b = 0; b < kLevels; ++b)
+          taken.perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
       } else {
         walked.line = false;
       }
     } else {
-      if (lay) {
-        scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + MostStagingBytes(count));
-        frames = scratch.Take<FRAME>(count + 1);
-        bits = scratch.Take<uint8_t>(count + 1);
-      } else {
-        frames_.resize(count + 1);
-        bits_.resize(count + 1);
-        frames = frames_.data();
-        bits = bits_.data();
-      }
       walked.run = FIRST_RUN;
       const FVSPR* d = list.FirstHead();
       for (LONG i = 0; d != nullptr && i < count_; ++i) {
@@ -769,30 +732,11 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     serves_ = true;
     taken_ = taken;
     takenCounted_ = counted;
-    wholeChain_ = counted;
-    rereads_ = fromFile && !lay;
-    if (rereads_) takenNow_ = TAKENNOW{frames, bits};
   } catch (const std::bad_alloc&) {
     NoMemory(list);
     return false;
   }
   return !lay || Lay(list, frames, bits, false);
-}
-
-bool TSheetFrameGrid::ReadAgain(const TMapList& list, size_t more, FRAME** frames,
-                                uint8_t** bits) {
-  const int64_t heads = int64_t(count_ + 1) * SHEET_RECORD_SIZE;
-  if (!plat::ViewsAllowed() || plat::FileLength(file_) < heads) return false;
-  const OBJECTFRAMECONTEXT context = FrameContextOf(list);
-  KINDREACHES kinds(context, reach_);
-  FILETAKEN t;
-  if (!TakeFile(file_, count_, kinds, more, &t)) return false;
-  *frames = t.frames;
-  *bits = t.bits;
-  taken_ = TAKEN{t.extent[0], t.extent[1], t.extent[2], t.extent[3], {}};
-  std::copy_n(t.perBits, kLevels, taken_.perBits);
-  takenCounted_ = wholeChain_;
-  return true;
 }
 
 void TSheetFrameGrid::LetTakenGo() {
@@ -997,13 +941,17 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
   }
 }
 
-void TSheetFrameGrid::Look(const SPAN& q, bool byPoints, const FRAME* frames,
-                           const uint8_t* bits, uint32_t* met) {
+void TSheetFrameGrid::Look(const SPAN& q, bool byPoints) {
   keys_.clear();
   const size_t count = size_t(count_);
   const int32_t* const places = places_.data();
+  const FRAME* const frames = frames_.data();
+  const uint8_t* const bits = bits_.data();
   // The numbers of the frames that meet the question, by a loop without
   // branches (the question's corners are a frame's, within 32 bits).
+  MAKESCRATCH& scratch = MakeScratch();
+  scratch.Reset((count + 1) * sizeof(uint32_t));
+  uint32_t* const met = scratch.Take<uint32_t>(count + 1);
   const LONG x1 = LONG(q.x1), y1 = LONG(q.y1), x2 = LONG(q.x2), y2 = LONG(q.y2);
   size_t found = 0;
   for (size_t n = 1; n <= count; ++n) {
@@ -1190,7 +1138,6 @@ void ReadSheetObjectsAhead(const TMapList& list, const LONG* numbers, int32_t co
 bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int direction,
                                ANSWER* out, bool byPoints) {
   *out = ANSWER{};
-  takenNow_ = TAKENNOW{};
   if (list.Head.Count < TSheetFrameIndex::MinObjects()) {
     if (made_) Forget();
     return false;
@@ -1232,39 +1179,14 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     bool gathered;
     g_gridQuestions.fetch_add(1, std::memory_order_relaxed);
     try {
-      // The frames taken: kept, or read from the file again (where it
-      // no longer gives them, the index forgets itself and the walk
-      // answers).
-      const size_t n = size_t(count_) + 1;
-      FRAME* frames = frames_.data();
-      uint8_t* bits = bits_.data();
-      bool read = false;
       if (!laid_ && ++looks_ > g_looksBeforeGrid) {
         bound.grown = true;
-        if (rereads_ && !ReadAgain(list, MostStagingBytes(n - 1), &frames, &bits)) {
-          Forget();
-          return false;
-        }
-        if (!Lay(list, frames, bits, !rereads_)) return false;
+        if (!Lay(list, frames_.data(), bits_.data(), true)) return false;
       }
       if (laid_) {
         gathered = Gather(q, byPoints);
       } else {
-        MAKESCRATCH& scratch = MakeScratch();
-        if (rereads_ && takenNow_.frames != nullptr) {
-          frames = takenNow_.frames, bits = takenNow_.bits;
-        } else if (rereads_) {
-          read = ReadAgain(list, n * sizeof(uint32_t), &frames, &bits);
-          if (!read) {
-            Forget();
-            return false;
-          }
-        } else {
-          scratch.Reset(n * sizeof(uint32_t));
-        }
-        uint32_t* const met = scratch.Take<uint32_t>(n);
-        if (met == nullptr) throw std::bad_alloc();
-        Look(q, byPoints, frames, bits, met);
+        Look(q, byPoints);
         gathered = true;
       }
     } catch (const std::bad_alloc&) {
@@ -1335,15 +1257,14 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
     run = runOf(after) - 1;
   }
   try {
-    if (!laid_ && !rereads_) {
+    if (!laid_) {
       // Only taken: the object joins the frames taken, in its run.
       frames_.emplace_back();
       bits_.emplace_back();
       places_.push_back(run);
       Retake(list, n, desc);
     } else {
-      // Read from the file again, its frame is the one written.
-      places_.push_back(laid_ ? NOT_IN_CHAIN : run);
+      places_.push_back(NOT_IN_CHAIN);
     }
   } catch (const std::bad_alloc&) {
     Forget();
@@ -1368,9 +1289,8 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
   const FRAME frame{desc.X1, desc.Y1, desc.X2, desc.Y2};
   const SPAN s = SpanOf<SPAN>(frame);
   if (!laid_) {
-    // Only taken: the frame taken is the new one (read from the file
-    // again, the one written).
-    if (!rereads_) Retake(list, n, desc);
+    // Only taken: the frame taken is the new one.
+    Retake(list, n, desc);
     return;
   }
   if (place <= -2) {

@@ -19,11 +19,9 @@
 // so that a question reads only the descriptors whose frames may meet it.
 // On a sheet of up to 32,768 objects the grid is laid out at the third
 // question (LooksBeforeGrid): the first ones are answered by a look at
-// every frame the walk took (read from the file again for each question
-// where the walk read them from it, none kept), so that a sheet asked once
-// or twice (a click, the first selects after an opening) costs the
-// reading and the walk alone, and no memory the process has not touched
-// but the objects' runs. A larger sheet lays it out at the first, where a look
+// every frame the walk took, so that a sheet asked once or twice (a
+// click, the first selects after an opening) costs the reading and the
+// walk alone. A larger sheet lays it out at the first, where a look
 // would cost a good part of laying it out.
 // Objects written since (appended, or their frames moved to another cell)
 // are held with their whole frames in a short list beside the grid. The
@@ -44,8 +42,7 @@
 // circle, links that do not match), or a question whose frame spans much
 // of the sheet, is left to the walk.
 //
-// Memory: about 13 bytes an object (4 until the grid is laid out, 21
-// where the frames were taken through the sheet's cache) while
+// Memory: about 13 bytes an object (21 until the grid is laid out) while
 // the sheet is open or kept by the map among its recently used sheets,
 // the indexes the map keeps together within KeptBytes (TMapList), freed
 // when the sheet closes or the index forgets itself.

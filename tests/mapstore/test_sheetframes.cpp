@@ -417,9 +417,8 @@ TEST_F(SheetFrameWrites, AppendsRewritesDeletionsAndUndoKeepItInStep) {
   Expect("after undo");
 }
 
-// Before the grid is laid out the frames the walk took answer, read from
-// the file again for each question (none kept), and see the writes; the
-// grid laid out over them afterwards holds them too.
+// Before the grid is laid out the frames the walk took answer, and take
+// the writes in; the grid laid out over them afterwards holds them too.
 TEST_F(SheetFrameWrites, WritesBeforeTheGridIsLaidOutAreTakenIn) {
   struct Looks {
     int looks = TSheetFrameIndex::LooksBeforeGrid();
@@ -429,8 +428,7 @@ TEST_F(SheetFrameWrites, WritesBeforeTheGridIsLaidOutAreTakenIn) {
   map.WorkMode(0);
   for (int i = 0; i < 600; ++i) ASSERT_GT(Append(map, LOCAL_LINE + i % 4, random), 0);
   Expect("taken");
-  EXPECT_LT(map.List.FrameIndex.Bytes(), size_t(map.List.Count()) * sizeof(FRAME))
-      << "the frames taken were kept";
+  const size_t taken = map.List.FrameIndex.Bytes();
   for (int local : {LOCAL_POLYGON, LOCAL_LINE, LOCAL_MIXED, LOCAL_POINT, LOCAL_TITLE})
     ASSERT_GT(Append(map, local, random), 0) << local;
   Expect("after appends");
@@ -441,6 +439,7 @@ TEST_F(SheetFrameWrites, WritesBeforeTheGridIsLaidOutAreTakenIn) {
   Expect("after rewrites");
   TSheetFrameIndex::SetLooksBeforeGrid(0);
   Expect("laid out");
+  EXPECT_LT(map.List.FrameIndex.Bytes(), taken) << "the frames taken were kept";
 }
 
 TEST_F(SheetFrameWrites, AnotherSheetObjectsWritesAreSeen) {
