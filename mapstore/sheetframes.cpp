@@ -510,25 +510,25 @@ template <typename Entry, bool kGathered>
 typedef uint32_t OCTET __attribute__((vector_size(32)));
 typedef uint8_t BYTES8 __attribute__((vector_size(8)));
 
-// The placings of a grid of at most eight levels, each field of all levels
-// in one vector that a level picks its own from, with the levels' range:
-// frames of taken bits b go to level b - 1 - base, within 0 .. top.
+// The placings of a grid of at most sixteen levels, each field of all
+// levels in two vectors (levels 0 to 7, 8 to 15) that a level picks its
+// own from, with the levels' range: frames of taken bits b go to level
+// b - 1 - base, within 0 .. top.
 struct WIDEPLACING {
-  OCTET first, columns, shift, unit, mask, round;
+  OCTET first[2], columns[2], shift[2], unit[2], mask[2], round[2];
   int32_t base, top;
 };
 
 // As StageEntries, where every object 1 .. count is of the chain (its bits
-// not 0), from the first number up, eight at a time in 256-bit vectors,
-// the cells of every level at most 2^29 units wide (so that an entry's
-// codes are reckoned in 32 bits). Only where the processor has them.
+// not 0), from the first number up, eight at a time in 256-bit vectors, on
+// a grid of at most sixteen levels, the cells of each at most 2^29 units
+// wide (so that an entry's codes are reckoned in 32 bits). Only where the
+// processor has them.
 template <typename Entry, bool kGathered>
 __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
     const FRAME* frames, const uint8_t* bits, size_t count, const WIDEPLACING& w,
     const PLACING* placing, int64_t gx, int64_t gy, uint32_t reaches, Entry* out,
     uint32_t* cells, uint32_t* counts) {
-  const OCTET first = w.first, columns = w.columns, shift = w.shift, unit = w.unit,
-              mask = w.mask, round = w.round;
   const OCTET ox0 = OCTET{} + uint32_t(gx), oy0 = OCTET{} + uint32_t(gy);
   const OCTET lowest = OCTET{} + uint32_t(w.base + 1), top = OCTET{} + uint32_t(w.top);
   const OCTET iota = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -558,11 +558,15 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
     level = level < 0 ? SIGNED8{} : level;
     level = level > SIGNED8(top) ? SIGNED8(top) : level;
     const OCTET l = OCTET(level);
-    const OCTET s = __builtin_shuffle(shift, l), u = __builtin_shuffle(unit, l);
-    const OCTET m = __builtin_shuffle(mask, l), r = __builtin_shuffle(round, l);
+    // Each level's fields, picked from the two vectors that hold them.
+    const OCTET s = __builtin_shuffle(w.shift[0], w.shift[1], l);
+    const OCTET u = __builtin_shuffle(w.unit[0], w.unit[1], l);
+    const OCTET m = __builtin_shuffle(w.mask[0], w.mask[1], l);
+    const OCTET r = __builtin_shuffle(w.round[0], w.round[1], l);
+    const OCTET first = __builtin_shuffle(w.first[0], w.first[1], l);
+    const OCTET columns = __builtin_shuffle(w.columns[0], w.columns[1], l);
     const OCTET ox = x1 - ox0, oy = y1 - oy0;
-    const OCTET cell =
-        __builtin_shuffle(first, l) + (oy >> s) * __builtin_shuffle(columns, l) + (ox >> s);
+    const OCTET cell = first + (oy >> s) * columns + (ox >> s);
     const OCTET x = ox & m, y = oy & m;
     const OCTET ex2 = x + (x2 - x1) + r, ey2 = y + (y2 - y1) + r;
     const OCTET codes = ((x >> u) & 0xFF) | ((y >> u) & 0xFF) << 8 | ((ex2 >> u) & 0xFF) << 16 |
@@ -866,14 +870,16 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
     // Eight at a time where every object is of the chain and the grid's
     // levels fit the vectors.
     static const bool wideProcessor = __builtin_cpu_supports("avx2");
-    bool wide = wideProcessor && size_t(placed) == count && top < 8;
+    bool wide = wideProcessor && size_t(placed) == count && top < 16;
     WIDEPLACING w{};
     for (int level = 0; wide && level <= top; ++level) {
       const LEVEL& l = levels_[size_t(level)];
       wide = l.shift <= 29;
-      w.first[level] = uint32_t(l.first), w.columns[level] = uint32_t(l.columns);
-      w.shift[level] = uint32_t(l.shift), w.unit[level] = uint32_t(l.unit);
-      w.mask[level] = (uint32_t(1) << l.shift) - 1, w.round[level] = (uint32_t(1) << l.unit) - 1;
+      const int v = level / 8, at = level % 8;
+      w.first[v][at] = uint32_t(l.first), w.columns[v][at] = uint32_t(l.columns);
+      w.shift[v][at] = uint32_t(l.shift), w.unit[v][at] = uint32_t(l.unit);
+      w.mask[v][at] = (uint32_t(1) << l.shift) - 1;
+      w.round[v][at] = (uint32_t(1) << l.unit) - 1;
     }
     w.base = base_, w.top = top;
     // The objects with frames are those of the chain, which were counted.
