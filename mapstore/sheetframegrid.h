@@ -115,11 +115,6 @@ class TSheetFrameGrid {
   };
   static constexpr uint32_t REACHES = 0x80000000u;
   static_assert(sizeof(ENTRY) == 8);
-  // An entry staged with its cell while the grid is laid out.
-  struct STAGED {
-    ENTRY entry;
-    uint32_t cell;
-  };
   // An object written since the grid was made: its number, run and frame.
   struct EXTRA {
     LONG n;

@@ -345,24 +345,41 @@ struct LINKS {
   uint32_t next, back;
 };
 
+// Four coordinates in one vector: a frame's corners.
+typedef int32_t QUAD __attribute__((vector_size(16)));
+
 // The links, local types, frames (corners in order) and bits (TakenBits)
-// of the `k` descriptors read, into the first `k` of each. A function of
-// its own over plain pointers: the stores of bytes could otherwise be
-// taken to change whatever else the loop reads, and the registers are its
-// own.
-[[gnu::noinline]] void TakeRead(const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links,
-                                uint8_t* locals, FRAME* frames, uint8_t* bits) {
+// of the `k` descriptors read, into the first `k` of each; and their
+// extent and sizes added to those counted before (`extent`: least
+// corners in its first two, greatest in its last two), the sizes counted
+// four ways in turn, so that a frame of the size the one before had does
+// not wait for that one's count to be stored. Each frame ordered as one
+// vector, without a branch. A function of its own over plain pointers:
+// the stores of bytes could otherwise be taken to change whatever else the
+// loop reads, and the registers are its own; made twice, for processors
+// with and without 256-bit vectors.
+__attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void TakeRead(
+    const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals, FRAME* frames,
+    uint8_t* bits, QUAD (&extent)[2], LONG (&perBits)[4][kLevels]) {
+  static_assert(offsetof(FVSPR, Y2) == offsetof(FVSPR, X1) + 12 && sizeof(FRAME) == 16);
+  QUAD least = extent[0], most = extent[1];
   for (LONG i = 0; i < k; ++i) {
     const FVSPR& d = read[i];
     links[i] = LINKS{d.Next, d.Back};
     locals[i] = uint8_t(d.Local & 0x0F);
-    const FRAME f = OrderedFrame(d);
-    // Stored a corner at a time: gathered first into one store, they
-    // would pass through memory on the way.
-    FRAME& to = frames[i];
-    to.X1 = f.X1, to.Y1 = f.Y1, to.X2 = f.X2, to.Y2 = f.Y2;
-    bits[i] = TakenBits(f, kinds.Of(d));
+    QUAD v;
+    std::memcpy(&v, &d.X1, sizeof(v));
+    const QUAD swapped = __builtin_shufflevector(v, v, 2, 3, 0, 1);
+    const QUAD low = v < swapped ? v : swapped, high = v < swapped ? swapped : v;
+    const QUAD f = __builtin_shufflevector(low, high, 0, 1, 6, 7);
+    std::memcpy(&frames[i], &f, sizeof(f));
+    least = f < least ? f : least;
+    most = f > most ? f : most;
+    const int b = BitsOf(FRAME{f[0], f[1], f[2], f[3]});
+    bits[i] = uint8_t(b + 1) | (kinds.Of(d) ? kReaches : 0);
+    ++perBits[i & 3][b];
   }
+  extent[0] = least, extent[1] = most;
 }
 
 // A walk of the chain, object by object: where it is (the last object
@@ -417,22 +434,6 @@ struct WALKED {
   return w;
 }
 
-// The extent and sizes of `k` frames taken (bits not 0) added to those
-// counted before: the sizes counted four ways in turn, so that a frame of
-// the size the one before had does not wait for that one's count to be
-// stored. A function of its own over plain pointers, as TakeRead.
-[[gnu::noinline]] void CountTaken(const FRAME* frames, const uint8_t* bits, LONG k,
-                                  LONG (&extent)[4], LONG (&perBits)[4][kLevels]) {
-  LONG x1 = extent[0], y1 = extent[1], x2 = extent[2], y2 = extent[3];
-  for (LONG i = 0; i < k; ++i) {
-    const FRAME& f = frames[i];
-    x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
-    x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
-    ++perBits[i & 3][(bits[i] & ~kReaches) - 1];
-  }
-  extent[0] = x1, extent[1] = y1, extent[2] = x2, extent[3] = y2;
-}
-
 // How a frame of some taken bits goes into the grid: its level's cells
 // (first, columns, 2^shift units wide, mask the bits within one) and the
 // steps of its entry's codes (2^unit units, round the steps less one).
@@ -445,70 +446,174 @@ struct PLACING {
   uint8_t unit;
 };
 
-// Each object of the chain (bits not 0), from the last number down, into
-// `out` in turn with its entry and its cell: its number (with `reaches`
-// where its bits say so), its frame's lowest corner from its cell's, in
-// steps, rounded down, and its highest, rounded up; and, to be gathered
-// by group, counted in its lane of its group (kLanes a group) in `lanes`
-// (a lane by number, in turn). The frames lie at or past the grid's origin
-// (gx, gy). At most `most`; how many it staged. A function of its own over
-// plain pointers, as TakeRead.
-template <typename Staged, typename Entry, bool kGathered>
+// Where object n goes into the grid, its frame `f` and taken bits
+// `taken` (not 0) placed by `p`: its cell, and its entry into `out`: its
+// number (with `reaches` where its bits say so), its frame's lowest corner
+// from its cell's, in steps, rounded down, and its highest, rounded up.
+// The frame lies at or past the grid's origin (gx, gy).
+template <typename Entry>
+[[gnu::always_inline]] inline uint32_t StageOne(size_t n, const FRAME& f, uint32_t taken,
+                                                const PLACING& p, int64_t gx, int64_t gy,
+                                                uint32_t reaches, Entry* out) {
+  const uint64_t ox = uint64_t(int64_t(f.X1) - gx), oy = uint64_t(int64_t(f.Y1) - gy);
+  const uint32_t cell = p.first + uint32_t(oy >> p.shift) * p.columns + uint32_t(ox >> p.shift);
+  const uint64_t x = ox & p.mask, y = oy & p.mask;
+  const uint64_t x2 = x + (uint32_t(f.X2) - uint32_t(f.X1)) + p.round;
+  const uint64_t y2 = y + (uint32_t(f.Y2) - uint32_t(f.Y1)) + p.round;
+  // The codes in their order in an entry, stored at once.
+  const uint32_t codes = uint32_t(uint8_t(x >> p.unit)) | uint32_t(uint8_t(y >> p.unit)) << 8 |
+                         uint32_t(uint8_t(x2 >> p.unit)) << 16 |
+                         uint32_t(uint8_t(y2 >> p.unit)) << 24;
+  const uint32_t number = uint32_t(n) | ((taken & kReaches) != 0 ? reaches : 0u);
+  static_assert(offsetof(Entry, x1) == sizeof(uint32_t) && sizeof(Entry) == 8);
+  unsigned char* const to = reinterpret_cast<unsigned char*>(out);
+  std::memcpy(to, &number, sizeof(number));
+  std::memcpy(to + offsetof(Entry, x1), &codes, sizeof(codes));
+  return cell;
+}
+
+// Counts an entry staged in cell `cell` for object n: by group, in its
+// lane of its group (kLanes a group, a lane by number in turn) in
+// `counts`, to be gathered by group; else by cell.
+template <bool kGathered>
+[[gnu::always_inline]] inline void CountStaged(uint32_t cell, size_t n, uint32_t* counts) {
+  if constexpr (kGathered)
+    ++counts[cell / kGroupCells * kLanes + n % kLanes];
+  else
+    ++counts[cell];
+}
+
+// Each object of the chain (bits not 0), from the last number down, staged
+// in turn (StageOne): its entry into `out`, its cell into `cells`, and
+// counted (CountStaged). At most `most`; how many it staged. A function of
+// its own over plain pointers, as TakeRead.
+template <typename Entry, bool kGathered>
 [[gnu::noinline]] size_t StageEntries(const FRAME* frames, const uint8_t* bits, size_t count,
                                       const PLACING* placing, int64_t gx, int64_t gy,
-                                      uint32_t reaches, Staged* out, size_t most,
-                                      uint32_t* lanes) {
-  Staged* at = out;
-  Staged* const end = out + most;
-  for (size_t n = count; n >= 1 && at != end; --n) {
+                                      uint32_t reaches, Entry* out, uint32_t* cells, size_t most,
+                                      uint32_t* counts) {
+  size_t k = 0;
+  for (size_t n = count; n >= 1 && k != most; --n) {
     const uint32_t taken = bits[n];
     const uint32_t b = taken & ~uint32_t(kReaches);
     if (b == 0) continue;
     // Copied: the stores below could otherwise be taken to change it.
     const PLACING p = placing[b];
-    const FRAME& f = frames[n];
-    const uint64_t ox = uint64_t(int64_t(f.X1) - gx), oy = uint64_t(int64_t(f.Y1) - gy);
-    const uint32_t cell =
-        p.first + uint32_t(oy >> p.shift) * p.columns + uint32_t(ox >> p.shift);
-    const uint64_t x = ox & p.mask, y = oy & p.mask;
-    const uint64_t x2 = x + (uint32_t(f.X2) - uint32_t(f.X1)) + p.round;
-    const uint64_t y2 = y + (uint32_t(f.Y2) - uint32_t(f.Y1)) + p.round;
-    // The codes in their order in an entry, stored at once.
-    const uint32_t codes = uint32_t(uint8_t(x >> p.unit)) | uint32_t(uint8_t(y >> p.unit)) << 8 |
-                           uint32_t(uint8_t(x2 >> p.unit)) << 16 |
-                           uint32_t(uint8_t(y2 >> p.unit)) << 24;
-    Entry entry;
-    entry.n = uint32_t(n) | ((taken & kReaches) != 0 ? reaches : 0u);
-    static_assert(offsetof(Entry, x1) == sizeof(entry.n) && sizeof(Entry) == 8);
-    std::memcpy(reinterpret_cast<unsigned char*>(&entry) + offsetof(Entry, x1), &codes,
-                sizeof(codes));
-    // Made in place: a copy made first and moved there would be read
-    // back before the processor has stored its parts.
-    new (at) Staged{entry, cell};
-    ++at;
-    if constexpr (kGathered) ++lanes[cell / kGroupCells * kLanes + n % kLanes];
+    const uint32_t cell = StageOne(n, frames[n], taken, p, gx, gy, reaches, out + k);
+    cells[k++] = cell;
+    CountStaged<kGathered>(cell, n, counts);
   }
-  return size_t(at - out);
+  return k;
 }
 
-// The `k` entries staged, into the memory at `out` group by group of
-// cells, each group's in its lanes in turn: `lanes` holds where each lane
-// begins in `out` and is moved on past each entry put. A function of its
-// own over plain pointers, as TakeRead.
-template <typename Staged>
-[[gnu::noinline]] void GatherGroups(const Staged* staged, size_t k, void* out, uint32_t* lanes) {
-  Staged* const to = static_cast<Staged*>(out);
+// Eight lanes of 32 bits, and eight bytes.
+typedef uint32_t OCTET __attribute__((vector_size(32)));
+typedef uint8_t BYTES8 __attribute__((vector_size(8)));
+
+// The placings of a grid of at most sixteen levels, each field of all
+// levels in two vectors (levels 0 to 7, 8 to 15) that a level picks its
+// own from, with the levels' range: frames of taken bits b go to level
+// b - 1 - base, within 0 .. top.
+struct WIDEPLACING {
+  OCTET first[2], columns[2], shift[2], unit[2], mask[2], round[2];
+  int32_t base, top;
+};
+
+// As StageEntries, where every object 1 .. count is of the chain (its bits
+// not 0), from the first number up, eight at a time in 256-bit vectors, on
+// a grid of at most sixteen levels, the cells of each at most 2^29 units
+// wide (so that an entry's codes are reckoned in 32 bits). Only where the
+// processor has them.
+template <typename Entry, bool kGathered>
+__attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
+    const FRAME* frames, const uint8_t* bits, size_t count, const WIDEPLACING& w,
+    const PLACING* placing, int64_t gx, int64_t gy, uint32_t reaches, Entry* out,
+    uint32_t* cells, uint32_t* counts) {
+  const OCTET ox0 = OCTET{} + uint32_t(gx), oy0 = OCTET{} + uint32_t(gy);
+  const OCTET lowest = OCTET{} + uint32_t(w.base + 1), top = OCTET{} + uint32_t(w.top);
+  const OCTET iota = {0, 1, 2, 3, 4, 5, 6, 7};
+  size_t n = 1, k = 0;
+  for (; n + 8 <= count + 1; n += 8, k += 8) {
+    QUAD f[8];
+    std::memcpy(f, frames + n, sizeof(f));
+    // Eight frames turned into their eight X1, Y1, X2 and Y2.
+    const OCTET a = OCTET(__builtin_shufflevector(f[0], f[4], 0, 1, 2, 3, 4, 5, 6, 7));
+    const OCTET b = OCTET(__builtin_shufflevector(f[1], f[5], 0, 1, 2, 3, 4, 5, 6, 7));
+    const OCTET c = OCTET(__builtin_shufflevector(f[2], f[6], 0, 1, 2, 3, 4, 5, 6, 7));
+    const OCTET d = OCTET(__builtin_shufflevector(f[3], f[7], 0, 1, 2, 3, 4, 5, 6, 7));
+    const OCTET t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const OCTET t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const OCTET t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const OCTET t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    const OCTET x1 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    const OCTET y1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    const OCTET x2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    const OCTET y2 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    BYTES8 taken8;
+    std::memcpy(&taken8, bits + n, sizeof(taken8));
+    const OCTET taken = __builtin_convertvector(taken8, OCTET);
+    // The level, within those the grid has (signed: below the lowest is 0).
+    typedef int32_t SIGNED8 __attribute__((vector_size(32)));
+    SIGNED8 level = SIGNED8((taken & ~uint32_t(kReaches)) - lowest);
+    level = level < 0 ? SIGNED8{} : level;
+    level = level > SIGNED8(top) ? SIGNED8(top) : level;
+    const OCTET l = OCTET(level);
+    // Each level's fields, picked from the two vectors that hold them.
+    const OCTET s = __builtin_shuffle(w.shift[0], w.shift[1], l);
+    const OCTET u = __builtin_shuffle(w.unit[0], w.unit[1], l);
+    const OCTET m = __builtin_shuffle(w.mask[0], w.mask[1], l);
+    const OCTET r = __builtin_shuffle(w.round[0], w.round[1], l);
+    const OCTET first = __builtin_shuffle(w.first[0], w.first[1], l);
+    const OCTET columns = __builtin_shuffle(w.columns[0], w.columns[1], l);
+    const OCTET ox = x1 - ox0, oy = y1 - oy0;
+    const OCTET cell = first + (oy >> s) * columns + (ox >> s);
+    const OCTET x = ox & m, y = oy & m;
+    const OCTET ex2 = x + (x2 - x1) + r, ey2 = y + (y2 - y1) + r;
+    const OCTET codes = ((x >> u) & 0xFF) | ((y >> u) & 0xFF) << 8 | ((ex2 >> u) & 0xFF) << 16 |
+                        ((ey2 >> u) & 0xFF) << 24;
+    const OCTET number =
+        (iota + uint32_t(n)) | ((taken & kReaches) != 0 ? OCTET{} + reaches : OCTET{});
+    // Number and codes side by side, in the objects' order.
+    const OCTET lo = __builtin_shufflevector(number, codes, 0, 8, 1, 9, 4, 12, 5, 13);
+    const OCTET hi = __builtin_shufflevector(number, codes, 2, 10, 3, 11, 6, 14, 7, 15);
+    const OCTET e0 = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 8, 9, 10, 11);
+    const OCTET e1 = __builtin_shufflevector(lo, hi, 4, 5, 6, 7, 12, 13, 14, 15);
+    static_assert(sizeof(Entry) == 8);
+    std::memcpy(out + k, &e0, sizeof(e0));
+    std::memcpy(out + k + 4, &e1, sizeof(e1));
+    std::memcpy(cells + k, &cell, sizeof(cell));
+    for (int j = 0; j < 8; ++j) CountStaged<kGathered>(cell[j], n + size_t(j), counts);
+  }
+  for (; n <= count; ++n, ++k) {
+    const uint32_t taken = bits[n];
+    const uint32_t cell = StageOne(n, frames[n], taken, placing[taken & ~uint32_t(kReaches)], gx,
+                                   gy, reaches, out + k);
+    cells[k] = cell;
+    CountStaged<kGathered>(cell, n, counts);
+  }
+}
+
+// The `k` entries staged with their cells, into `out` and `outCells`
+// group by group of cells, each group's in its lanes in turn: `lanes`
+// holds where each lane begins and is moved on past each entry put. A
+// function of its own over plain pointers, as TakeRead.
+template <typename Entry>
+[[gnu::noinline]] void GatherGroups(const Entry* staged, const uint32_t* cells, size_t k,
+                                    Entry* out, uint32_t* outCells, uint32_t* lanes) {
   for (size_t i = 0; i < k; ++i) {
-    const Staged& s = staged[i];
-    new (to + lanes[s.cell / kGroupCells * kLanes + s.entry.n % kLanes]++) Staged(s);
+    const uint32_t cell = cells[i];
+    const uint32_t at = lanes[cell / kGroupCells * kLanes + staged[i].n % kLanes]++;
+    new (out + at) Entry(staged[i]);
+    new (outCells + at) uint32_t(cell);
   }
 }
 
 }  // namespace
 
 size_t TSheetFrameGrid::StagingBytes(size_t placed, size_t groups) {
-  // Staged, and the lanes' counts (gathered again where the frames were).
-  return placed * sizeof(STAGED) + groups * kLanes * sizeof(uint32_t);
+  // Staged entries and cells, and the lanes' counts (gathered again where
+  // the frames were).
+  return placed * (sizeof(ENTRY) + sizeof(uint32_t)) + groups * kLanes * sizeof(uint32_t);
 }
 
 size_t TSheetFrameGrid::MostStagingBytes(size_t count) {
@@ -581,7 +686,8 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
       bool whole = true;
-      LONG extent[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
       LONG perBits[4][kLevels] = {};
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
@@ -589,8 +695,8 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
           whole = false;
           break;
         }
-        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first);
-        CountTaken(frames + first, bits + first, k, extent, perBits);
+        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first,
+                 extent, perBits);
       }
       if (whole) {
         walked = WalkLinks(links, locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
@@ -598,7 +704,7 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
         // object; else the grid counts the chain's frames, and those of the
         // objects in no chain are none for it.
         counted = walked.met == count_;
-        taken = TAKEN{extent[0], extent[1], extent[2], extent[3], {}};
+        taken = TAKEN{extent[0][0], extent[0][1], extent[1][2], extent[1][3], {}};
         for (int b = 0; b < kLevels; ++b)
           taken.perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
       } else {
@@ -738,13 +844,20 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
     const size_t groups = size_t(cells) / kGroupCells + 1;
     MAKESCRATCH& scratch = MakeScratch();
     if (reset) scratch.Reset(StagingBytes(size_t(placed), groups));
-    STAGED* const staged = scratch.Take<STAGED>(size_t(placed));
+    ENTRY* const staged = scratch.Take<ENTRY>(size_t(placed));
+    uint32_t* const stagedCells = scratch.Take<uint32_t>(size_t(placed));
     uint32_t* const lanes = scratch.Take<uint32_t>(groups * kLanes);
-    if (staged == nullptr || lanes == nullptr) throw std::bad_alloc();
+    if (staged == nullptr || stagedCells == nullptr || lanes == nullptr) throw std::bad_alloc();
     // Gathered by group where the frames were, read no more once staged.
-    static_assert(sizeof(STAGED) <= sizeof(FRAME) && alignof(STAGED) <= alignof(FRAME));
-    const STAGED* gathered = staged;
+    static_assert(sizeof(ENTRY) + sizeof(uint32_t) <= sizeof(FRAME) &&
+                  alignof(ENTRY) <= alignof(FRAME));
+    const ENTRY* gathered = staged;
+    const uint32_t* gatheredCells = stagedCells;
     std::fill_n(lanes, groups * kLanes, 0u);
+    // One group is counted by cell as it is staged; several by lane.
+    uint32_t cursor[kGroupCells];
+    if (groups == 1) std::fill_n(cursor, size_t(cells), 0u);
+    uint32_t* const counts = groups > 1 ? lanes : cursor;
     // How a frame of each taken bits goes into the grid: its level is
     // b - 1 - base (LevelFor), within those the grid has.
     PLACING placing[kLevels + 1] = {};
@@ -754,12 +867,35 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
                            uint32_t(l.first), uint32_t(l.columns), uint8_t(l.shift),
                            uint8_t(l.unit)};
     }
+    // Eight at a time where every object is of the chain and the grid's
+    // levels fit the vectors.
+    static const bool wideProcessor = __builtin_cpu_supports("avx2");
+    bool wide = wideProcessor && size_t(placed) == count && top < 16;
+    WIDEPLACING w{};
+    for (int level = 0; wide && level <= top; ++level) {
+      const LEVEL& l = levels_[size_t(level)];
+      wide = l.shift <= 29;
+      const int v = level / 8, at = level % 8;
+      w.first[v][at] = uint32_t(l.first), w.columns[v][at] = uint32_t(l.columns);
+      w.shift[v][at] = uint32_t(l.shift), w.unit[v][at] = uint32_t(l.unit);
+      w.mask[v][at] = (uint32_t(1) << l.shift) - 1;
+      w.round[v][at] = (uint32_t(1) << l.unit) - 1;
+    }
+    w.base = base_, w.top = top;
     // The objects with frames are those of the chain, which were counted.
-    const size_t k =
-        groups > 1 ? StageEntries<STAGED, ENTRY, true>(frames, bits, count, placing, x0_, y0_,
-                                                        REACHES, staged, size_t(placed), lanes)
-                   : StageEntries<STAGED, ENTRY, false>(frames, bits, count, placing, x0_, y0_,
-                                                         REACHES, staged, size_t(placed), lanes);
+    size_t k = count;
+    if (wide && groups > 1)
+      StageEntriesWide<ENTRY, true>(frames, bits, count, w, placing, x0_, y0_, REACHES, staged,
+                                    stagedCells, counts);
+    else if (wide)
+      StageEntriesWide<ENTRY, false>(frames, bits, count, w, placing, x0_, y0_, REACHES, staged,
+                                     stagedCells, counts);
+    else if (groups > 1)
+      k = StageEntries<ENTRY, true>(frames, bits, count, placing, x0_, y0_, REACHES, staged,
+                                    stagedCells, size_t(placed), counts);
+    else
+      k = StageEntries<ENTRY, false>(frames, bits, count, placing, x0_, y0_, REACHES, staged,
+                                     stagedCells, size_t(placed), counts);
     if (groups == 1) lanes[0] = uint32_t(k);
     // Where each group, and each lane of it, begins among the gathered.
     std::vector<uint32_t> groupAt(groups + 1);
@@ -774,31 +910,35 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
     }
     groupAt[groups] = at;
     if (groups > 1) {
-      GatherGroups<STAGED>(staged, k, frames, lanes);
-      gathered = std::launder(reinterpret_cast<const STAGED*>(frames));
+      ENTRY* const to = reinterpret_cast<ENTRY*>(frames);
+      uint32_t* const toCells = reinterpret_cast<uint32_t*>(to + k);
+      GatherGroups<ENTRY>(staged, stagedCells, k, to, toCells, lanes);
+      gathered = std::launder(to);
+      gatheredCells = std::launder(toCells);
     }
     starts_.resize(size_t(cells) + 1);
     entries_.resize(size_t(placed));
     int32_t* const starts = starts_.data();
     ENTRY* const entries = entries_.data();
-    int32_t cursor[kGroupCells];
-    int32_t put = 0;
+    uint32_t put = 0;
     for (size_t g = 0; g < groups; ++g) {
       const size_t first = g * kGroupCells;
       if (first >= size_t(cells)) break;
       const size_t within = std::min(kGroupCells, size_t(cells) - first);
-      const STAGED* const begin = gathered + groupAt[g];
-      const STAGED* const end = begin + (groupAt[g + 1] - groupAt[g]);
-      std::fill_n(cursor, within, 0);
-      for (const STAGED* e = begin; e < end; ++e) ++cursor[e->cell - first];
+      const uint32_t begin = groupAt[g], end = groupAt[g + 1];
+      if (groups > 1) {
+        std::fill_n(cursor, within, 0u);
+        for (uint32_t e = begin; e < end; ++e) ++cursor[gatheredCells[e] - first];
+      }
       for (size_t c = 0; c < within; ++c) {
-        const int32_t held = cursor[c];
-        starts[first + c] = cursor[c] = put;
+        const uint32_t held = cursor[c];
+        starts[first + c] = int32_t(put);
+        cursor[c] = put;
         put += held;
       }
-      for (const STAGED* e = begin; e < end; ++e) entries[cursor[e->cell - first]++] = e->entry;
+      for (uint32_t e = begin; e < end; ++e) entries[cursor[gatheredCells[e] - first]++] = gathered[e];
     }
-    starts[cells] = put;
+    starts[cells] = int32_t(put);
     LetTakenGo();
     return true;
   } catch (const std::bad_alloc&) {

@@ -239,19 +239,23 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
 }
 
 // Enough objects that their cells are sorted in several groups, the grid
-// laid out at the first question; a few objects in no chain.
+// laid out at the first question; every object in the chain (its entries
+// staged eight at a time where the processor can), and a few in none.
 TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
   const int count = 40000;
-  std::vector<LONG> shuffled = Numbers(count);
-  std::shuffle(shuffled.begin(), shuffled.end(), random);
-  shuffled.resize(count - 100);
   sheettest::TestMap map(dir.path(), 1);
-  Write(count, shuffled);
-  TMapList list;
-  ASSERT_EQ(1, list.Open(&map, 1));
-  ExpectAnswersAsTheWalk(list, 40, kExtent, random, "many cells");
-  EXPECT_TRUE(list.FrameIndex.Made());
-  list.Close(1);
+  for (const int outside : {0, 100}) {
+    const std::string name = "many cells, " + std::to_string(outside) + " in no chain";
+    std::vector<LONG> shuffled = Numbers(count);
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    shuffled.resize(size_t(count - outside));
+    Write(count, shuffled);
+    TMapList list;
+    ASSERT_EQ(1, list.Open(&map, 1)) << name;
+    ExpectAnswersAsTheWalk(list, 40, kExtent, random, name);
+    EXPECT_TRUE(list.FrameIndex.Made()) << name;
+    list.Close(1);
+  }
 }
 
 TEST_F(SheetFrameChains, ChainsNotInOneLineAreLeftToTheWalk) {
