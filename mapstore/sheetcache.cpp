@@ -138,11 +138,18 @@ void TSheetWindows<N, W, E>::Park(TSheetWindows& to) {
   int64_t held = 0;
   for (int i = 0; i < used; ++i) held += HeldBytes(windows_[i]);
   if (held * 2 > size_) return;
+  // Only windows of pieces are packed. A window holding more (a stretch
+  // read ahead, a whole block) is emptied instead: packing it and laying it
+  // back would copy all of it at every change of sheet, and reading again
+  // the few records asked for later costs less.
+  int64_t packing = 0;
+  for (int i = 0; i < used; ++i)
+    if (const int64_t bytes = HeldBytes(windows_[i]); bytes <= PACKED_WINDOW_MOST) packing += bytes;
   try {
     // Memory kept from an earlier time that is much more than this is let
     // go first.
-    if (packed_.capacity() > size_t(held) * 2 + 0x1000) std::vector<char>().swap(packed_);
-    packed_.resize(size_t(held));
+    if (packed_.capacity() > size_t(packing) * 2 + 0x1000) std::vector<char>().swap(packed_);
+    packed_.resize(size_t(packing));
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -150,7 +157,7 @@ void TSheetWindows<N, W, E>::Park(TSheetWindows& to) {
   for (int i = 0; i < count_; ++i) {
     SHEETWINDOW& w = windows_[i];
     const int64_t bytes = i < used ? HeldBytes(w) : 0;
-    if (bytes <= 0) {
+    if (bytes <= 0 || bytes > PACKED_WINDOW_MOST) {
       EmptyWindow(w);
       w.Data = nullptr;
       continue;

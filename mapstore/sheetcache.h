@@ -109,11 +109,13 @@ class TSheetWindows {
   void ReadByPieces(bool on) { pieces_ = on; }
 
   // Parking a sheet's cache: when it reads by pieces and its windows hold
-  // at most half the block, their bytes move to memory of the cache's own,
-  // as much as they are, and the block goes to `to` (which has none; freed
-  // when it has one). Any other cache keeps its block (no copy). The windows keep what they
-  // hold either way; nothing may be read through a packed cache until it
+  // at most half the block, the bytes of the windows holding at most
+  // PACKED_WINDOW_MOST move to memory of the cache's own, the other
+  // windows are emptied, and the block goes to `to` (which has none; freed
+  // when it has one). Any other cache keeps its block and what its windows
+  // hold (no copy). Nothing may be read through a packed cache until it
   // is unparked.
+  enum : int { PACKED_WINDOW_MOST = 0x1000 };
   void Park(TSheetWindows& to);
   // Back from parking: the packed bytes are laid into a block again, that
   // of `from` (taken from it) or a new one of the packed layout, into the
