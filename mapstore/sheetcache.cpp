@@ -144,7 +144,8 @@ void TSheetWindows<N, W, E>::Park(TSheetWindows& to) {
   // the few records asked for later costs less.
   int64_t packing = 0;
   for (int i = 0; i < used; ++i)
-    if (const int64_t bytes = HeldBytes(windows_[i]); bytes <= PACKED_WINDOW_MOST) packing += bytes;
+    if (const int64_t bytes = HeldBytes(windows_[i]); bytes <= PACKED_WINDOW_MOST)
+      packing += bytes;
   try {
     // Memory kept from an earlier time that is much more than this is let
     // go first.

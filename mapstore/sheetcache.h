@@ -42,11 +42,13 @@
 // object then costs that object's bytes, not the whole sheet's.
 //
 // A sheet left for another one keeps its caches (TMapList); what caches
-// that read by pieces keep follows what they hold (Park): the bytes their
-// windows hold move to memory of their own, as much as that is, and the
-// block goes to the cache that serves the next sheet, so that a sheet read
-// in a few places keeps a few kilobytes. Going back, they are laid into a
-// block again (Unpark).
+// that read by pieces keep follows what they hold (Park): the bytes of
+// their windows of small pieces move to memory of their own, the windows
+// holding more are emptied (copied out and back at every change of sheet
+// they would cost more than the few records read again), and the block
+// goes to the cache that serves the next sheet, so that a sheet read in a
+// few places keeps a few kilobytes. Going back, they are laid into a block
+// again (Unpark).
 #pragma once
 
 #include <cstdint>
