@@ -1312,9 +1312,15 @@ void TMapList::TakeBackState(int entry) {
 void TMapList::StartInStep() {
   // In step while nobody changed the map, nor this sheet since this map
   // last read it (another writer may have stopped before it told the map).
-  InStep = Owner != nullptr && Owner->ObserveChangeCounter() && Owner->SheetAsRead(ListNumber);
-  InStepSpan = Owner != nullptr ? Owner->CounterSpan() : 0;
-  if (Owner != nullptr) Owner->NoteSheetRead(ListNumber);
+  // The counter, its chain and the sheet's version are read once.
+  InStep = false;
+  InStepSpan = 0;
+  if (Owner == nullptr) return;
+  if (Owner->ObserveChangeCounter())
+    InStep = Owner->RenewSheetNote(ListNumber);
+  else
+    Owner->NoteSheetRead(ListNumber);
+  InStepSpan = Owner->CounterSpan();
 }
 
 bool TMapList::InStepWithMap() {
