@@ -7,6 +7,7 @@
 
 #include "mapstore/sheetfile.h"
 #include "platform/file.h"
+#include "platform/fileio.h"
 #include "platform/memory.h"
 #include "platform/pagecache.h"
 
@@ -56,6 +57,8 @@ void TSheetWindows<N, W, E>::Init() {
   pieceWindow_ = -1;
   ahead_ = 0;
   pieces_ = false;
+  whole_ = WHOLE_NEVER;
+  piecesRead_ = 0;
   viewsShared_ = -1;
   LayOut(windows_, MAX_WINDOWS, nullptr, 0, 0);
   used_ = 0;
@@ -99,6 +102,8 @@ void TSheetWindows<N, W, E>::Swap(TSheetWindows& other) noexcept {
   std::swap(ahead_, other.ahead_);
   std::swap(used_, other.used_);
   std::swap(pieces_, other.pieces_);
+  std::swap(whole_, other.whole_);
+  std::swap(piecesRead_, other.piecesRead_);
   std::swap(viewsShared_, other.viewsShared_);
   packed_.swap(other.packed_);
   view_.Swap(other.view_);
@@ -133,7 +138,7 @@ int64_t TSheetWindows<N, W, E>::HeldBytes(const SHEETWINDOW& w) {
 
 template <int N, int W, int E>
 void TSheetWindows<N, W, E>::Park(TSheetWindows& to) {
-  if (block_ == nullptr || !pieces_) return;
+  if (block_ == nullptr || !pieces_ || whole_ == WHOLE_NOW) return;
   const int used = std::min(used_, count_);
   int64_t held = 0;
   for (int i = 0; i < used; ++i) held += HeldBytes(windows_[i]);
@@ -304,8 +309,24 @@ void TSheetWindows<N, W, E>::NoteRead(int64_t from, int64_t size, int64_t got) {
 }
 
 template <int N, int W, int E>
+void TSheetWindows<N, W, E>::CountPieces(int64_t size) {
+  piecesRead_ = int32_t(std::min<int64_t>(piecesRead_ + size, INT32_MAX));
+  if (piecesRead_ < fileEnd_) return;
+  // The length asked once each time the pieces come to what is known of
+  // it: a file longer than the windows stays read by pieces.
+  const int64_t length = plat::FileLength(file_);
+  if (length < 0 || length > int64_t(count_) * windowSize_) {
+    whole_ = WHOLE_NEVER;
+    return;
+  }
+  if (length > fileEnd_) fileEnd_ = length;
+  if (piecesRead_ >= fileEnd_) whole_ = WHOLE_NOW;
+}
+
+template <int N, int W, int E>
 int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size) {
   if (file_ == nullptr) return -1;
+  if (whole_ == WHOLE_LATER && pieces_) CountPieces(size);
   // Without views, or for a file whose views not every process shares,
   // through the process's page cache (a view left from before that choice
   // is let go).
