@@ -311,22 +311,25 @@ void TSheetWindows<N, W, E>::NoteRead(int64_t from, int64_t size, int64_t got) {
 template <int N, int W, int E>
 void TSheetWindows<N, W, E>::CountPieces(int64_t size) {
   piecesRead_ = int32_t(std::min<int64_t>(piecesRead_ + size, INT32_MAX));
-  if (piecesRead_ < fileEnd_) return;
-  // The length asked once each time the pieces come to what is known of
-  // it: a file longer than the windows stays read by pieces.
+  // The length is asked when the pieces come to an eighth of what the
+  // windows hold (what the opening took the file to be may be only the
+  // windows' size), then each time they come to it: a file longer than
+  // the windows stays read by pieces.
+  const int64_t windows = int64_t(count_) * windowSize_;
+  if (piecesRead_ < (whole_ == WHOLE_SIZED ? fileEnd_ : std::min(fileEnd_, windows / 8))) return;
   const int64_t length = plat::FileLength(file_);
-  if (length < 0 || length > int64_t(count_) * windowSize_) {
+  if (length < 0 || length > windows) {
     whole_ = WHOLE_NEVER;
     return;
   }
-  if (length > fileEnd_) fileEnd_ = length;
-  if (piecesRead_ >= fileEnd_) whole_ = WHOLE_NOW;
+  fileEnd_ = length;
+  whole_ = piecesRead_ >= length ? WHOLE_NOW : WHOLE_SIZED;
 }
 
 template <int N, int W, int E>
 int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size) {
   if (file_ == nullptr) return -1;
-  if (whole_ == WHOLE_LATER && pieces_) CountPieces(size);
+  if ((whole_ == WHOLE_LATER || whole_ == WHOLE_SIZED) && pieces_) CountPieces(size);
   // Without views, or for a file whose views not every process shares,
   // through the process's page cache (a view left from before that choice
   // is let go).

@@ -150,7 +150,7 @@ class TSheetWindows {
   // A new file: nothing is known of its size or of the reads in it.
   void SetFile(HANDLE file) {
     if (file != file_) view_.Close(), viewsShared_ = -1;
-    if (whole_ == WHOLE_NOW) whole_ = WHOLE_LATER;
+    if (whole_ > WHOLE_LATER) whole_ = WHOLE_LATER;
     piecesRead_ = 0;
     file_ = file;
     fileEnd_ = 0;
@@ -238,8 +238,10 @@ class TSheetWindows {
   int64_t ahead_;      // bytes the last read asked for by ReadAhead, 0 none
   bool pieces_;        // ReadByPieces
   int8_t viewsShared_;  // the file's views shared by every process (1) or not, -1 not asked
-  enum : int8_t { WHOLE_NEVER, WHOLE_LATER, WHOLE_NOW };
-  int8_t whole_;        // ReadByPieces' `wholeLater`, and whether it came
+  // ReadByPieces' `wholeLater`: not asked for, asked (the file's length
+  // then known, as fileEnd_), come.
+  enum : int8_t { WHOLE_NEVER, WHOLE_LATER, WHOLE_SIZED, WHOLE_NOW };
+  int8_t whole_;
   TSheetView view_;
   SHEETWINDOW windows_[N];
   // Bytes the windows held when parked, window after window (their Data
