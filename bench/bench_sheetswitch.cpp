@@ -16,7 +16,8 @@
 // And reads on 10,000,000 objects in 100 sheets of 100,000 against the
 // 1,000,000 in 100 sheets (a map ten times as large, laid out alike).
 // Appends to 1,000 sheets of 1,000 in no particular order against appends
-// to one of its own sheets (the same map). Reads on 1,000,000 objects in
+// to one of its own sheets (the same map). Reads on 20,000 objects in 16
+// sheets of 1,250 (a change of sheet nearly every read). Reads on 1,000,000 objects in
 // 4,000 sheets of 250 (national maps of thousands of sheets), and the
 // same with the process's soft limit of descriptors lowered to 1,024 for
 // the run; these two run with the maps of other runs closed, as a host
@@ -30,7 +31,8 @@
 // and fails when the ratio is below its goal: at least 0.5 for appends
 // (on 1,000 sheets, of the whole run's rates, the first visits in it, at
 // least half the ratio of the floor below)
-// and at least 0.3 for reads (0.5 for 10,000,000
+// and at least 0.3 for reads (0.33 on 16 sheets of 20,000 objects, where
+// nearly every read changes sheet; 0.5 for 10,000,000
 // objects over 1,000,000: reads within twice the time; 0.05 on 4,000
 // sheets, 0.02 within 1,024 descriptors). Beside them: the sheets
 // the map of many sheets keeps open, the descriptors the sheets kept by
@@ -91,6 +93,8 @@ constexpr double kAppendGoal = 0.5;
 // On 1,000 sheets of a map just opened: of the floor's rate (MeasureFloor).
 constexpr double kManyAppendShareOfFloor = 0.5;
 constexpr double kReadGoal = 0.3;
+// Reads on 16 sheets of 1,250 (a change of sheet nearly every read).
+constexpr double kSixteenReadGoal = 0.33;
 // Reads on 4,000 sheets of 250, and the same within 1,024 descriptors.
 constexpr double kFourThousandReadGoal = 0.05;
 constexpr double kFewDescriptorsReadGoal = 0.02;
@@ -116,6 +120,7 @@ struct Layout {
 };
 constexpr Layout kLayouts[] = {{10000, 100, ONE_SHEET},
                                {1000000, 100, ONE_SHEET},
+                               {20000, 16, ONE_SHEET, true},
                                {1000000, 1000, ONE_SHEET},
                                {1000000, 1000, OWN_SHEET},
                                {1000000, 4000, ONE_SHEET, true},
@@ -230,7 +235,7 @@ struct Side {
   std::vector<int> numbers;
   Clock::duration took{};
   int64_t done = 0;
-  uint64_t locks = 0, calls = 0;  // kernel entries of the timed work (appends)
+  uint64_t locks = 0, calls = 0;  // kernel entries of the timed work
   int64_t faults = 0;             // and the page faults it took
   // Appends to a sheet not yet written since the map opened, and their
   // time (timed on a map of many sheets opened afresh only).
@@ -242,6 +247,21 @@ struct Side {
     took += round;
     rounds.push_back(std::chrono::duration<double>(round).count());
   }
+};
+
+// The kernel entries and page faults of a round, from its start on.
+class Entries {
+ public:
+  void AddTo(Side& side) const {
+    side.faults += MinorFaults() - faults_;
+    const plat::SystemCallCounts after = plat::SystemCalls();
+    side.locks += after.lock - before_.lock;
+    side.calls += after.All() - before_.All();
+  }
+
+ private:
+  plat::SystemCallCounts before_ = plat::SystemCalls();
+  int64_t faults_ = MinorFaults();
 };
 
 // The ratios of the runs, printed again after them.
@@ -522,8 +542,7 @@ void BM_Append(benchmark::State& state) {
       TMap& map = side.map->map;
       // One of its own sheets set against the map visits that sheet too.
       const bool split = !visited.empty() && side.map == sides[1].map;
-      const plat::SystemCallCounts before = plat::SystemCalls();
-      const int64_t faults = MinorFaults();
+      const Entries entries;
       const auto start = Clock::now();
       for (int k = 0; k < kRound; ++k, ++side.done) {
         records.Fill(int(side.done));
@@ -541,10 +560,7 @@ void BM_Append(benchmark::State& state) {
         }
       }
       side.Took(Clock::now() - start);
-      side.faults += MinorFaults() - faults;
-      const plat::SystemCallCounts after = plat::SystemCalls();
-      side.locks += after.lock - before.lock;
-      side.calls += after.All() - before.All();
+      entries.AddTo(side);
     }
   }
   // On a map just opened the goal is half the rate of the least the same
@@ -662,6 +678,7 @@ void BM_Read(benchmark::State& state) {
   for (auto _ : state) {
     for (Side& side : sides) {
       FilledMap& m = *side.map;
+      const Entries entries;
       const auto start = Clock::now();
       for (int r = 0; r < kReadRound; ++r, ++side.done) {
         const size_t i = size_t(side.done) % kPicks;
@@ -672,12 +689,14 @@ void BM_Read(benchmark::State& state) {
           return state.SkipWithError("read failed or read another object");
       }
       side.Took(Clock::now() - start);
+      entries.AddTo(side);
     }
   }
   benchmark::DoNotOptimize(sum);
   const double goal = state.range(3) == TENTH  ? kTenfoldReadGoal
                       : state.range(4) != 0    ? kFewDescriptorsReadGoal
                       : state.range(2) >= 4000 ? kFourThousandReadGoal
+                      : state.range(2) == 16   ? kSixteenReadGoal
                                                : kReadGoal;
   Report(state, "Read", sides[0], sides[1], goal);
 }

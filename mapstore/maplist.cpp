@@ -396,11 +396,20 @@ int TMapList::CheckHeadCount(const char* name) {
   return 0;
 }
 
+namespace {
+
+// The caches of a sheet on a map of several sheets, as the opening sizes
+// them.
+constexpr size_t kSheetCaches =
+    0x48000 + TDataBuffer::WINDOW_SIZE + 0x20000 + TBlockBuffer::WINDOW_SIZE;
+
+}  // namespace
+
+bool TMapList::SheetCachesFit() const {
+  return Owner != nullptr && size_t(Owner->Count()) * kSheetCaches <= KeptCacheBytes();
+}
+
 bool TMapList::ReadsByPieces() const {
-  // The caches of a sheet on a map of several sheets, as the opening sizes
-  // them.
-  constexpr size_t kSheetCaches = 0x48000 + TDataBuffer::WINDOW_SIZE + 0x20000 +
-                                  TBlockBuffer::WINDOW_SIZE;
   if (Owner == nullptr || Owner->Count() <= 1) return false;
   // The page cache keeps what the sheets read where it serves them (the
   // sheet has a signal), and so do views taken by default, whose pages
@@ -408,16 +417,16 @@ bool TMapList::ReadsByPieces() const {
   if (SheetViewsUsed() ? !SheetViewsAsked()
                        : ListNumber > 0 && Owner->SheetPagesSignal(ListNumber) != 0)
     return true;
-  return size_t(Owner->Count()) * kSheetCaches > KeptCacheBytes();
+  return !SheetCachesFit();
 }
 
 int TMapList::AllocateBuffers() {
   const bool oneSheet = Owner != nullptr && Owner->Count() == 1;
-  const bool pieces = ReadsByPieces();
-  HeadBuffer.ReadByPieces(pieces);
-  DataBuffer.ReadByPieces(pieces);
-  SemnBuffer.ReadByPieces(pieces);
-  DrawBuffer.ReadByPieces(pieces);
+  const bool pieces = ReadsByPieces(), whole = pieces && SheetCachesFit();
+  HeadBuffer.ReadByPieces(pieces, whole);
+  DataBuffer.ReadByPieces(pieces, whole);
+  SemnBuffer.ReadByPieces(pieces, whole);
+  DrawBuffer.ReadByPieces(pieces, whole);
   bool ok = true;
   if (Files[SHEET_DAT] != nullptr) {
     DataBuffer.SetFile(Files[SHEET_DAT]);
@@ -527,7 +536,8 @@ int TMapList::OpenFiles() {
   Files[SHEET_HDR] = hdr;
   HeadBuffer.SetFile(hdr);
   const bool oneSheet = Owner->Count() == 1;
-  HeadBuffer.ReadByPieces(ReadsByPieces());
+  const bool pieces = ReadsByPieces();
+  HeadBuffer.ReadByPieces(pieces, pieces && SheetCachesFit());
   if (!HeadBuffer.Allocate(oneSheet ? plat::FileLength(hdr) : 0)) return Fail(1);
   LoadHead();
   if (!CheckHdrHead(&Head)) {
@@ -1312,9 +1322,15 @@ void TMapList::TakeBackState(int entry) {
 void TMapList::StartInStep() {
   // In step while nobody changed the map, nor this sheet since this map
   // last read it (another writer may have stopped before it told the map).
-  InStep = Owner != nullptr && Owner->ObserveChangeCounter() && Owner->SheetAsRead(ListNumber);
-  InStepSpan = Owner != nullptr ? Owner->CounterSpan() : 0;
-  if (Owner != nullptr) Owner->NoteSheetRead(ListNumber);
+  // The counter, its chain and the sheet's version are read once.
+  InStep = false;
+  InStepSpan = 0;
+  if (Owner == nullptr) return;
+  if (Owner->ObserveChangeCounter())
+    InStep = Owner->RenewSheetNote(ListNumber);
+  else
+    Owner->NoteSheetRead(ListNumber);
+  InStepSpan = Owner->CounterSpan();
 }
 
 bool TMapList::InStepWithMap() {

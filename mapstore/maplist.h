@@ -948,6 +948,10 @@ class MAPCLASS TMapList {
   // sheet left keeps then follows the little it read rather than the whole
   // of a small file.
   bool ReadsByPieces() const;
+  // Whether every sheet of the map may keep the caches the opening gives
+  // it within KeptCacheBytes: caches reading by pieces then read a file
+  // asked all over by whole windows again (TSheetWindows::ReadByPieces).
+  bool SheetCachesFit() const;
   // Creates one of the DAT, SEM, GRA files.
   int CreateSheetFile(int file);
   // Hands an open DAT, SEM or GRA file to its cache and keeps it in the

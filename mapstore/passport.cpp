@@ -806,14 +806,19 @@ constexpr uint64_t kReadWhileChanged = ~uint64_t(0);
 }  // namespace
 
 void TMapPassport::NoteSheetRead(int n) {
+  uint32_t version = 0;
+  const bool chained = ChainedSheetVersion(n, &version);
+  KeepSheetNote(n, chained, version);
+}
+
+void TMapPassport::KeepSheetNote(int n, bool chained, uint32_t version) {
   if (n < 1 || n > Capacity()) return;
   // Read at an odd version, the sheet was being changed: by this map
   // itself, whose change the note follows to its end (FollowSheetNote)
   // as from the version the change began at; or by another writer, which
   // may have written anything of it before or after the reads now.
   uint64_t signal = 0;
-  uint32_t version = 0;
-  if (ChainedSheetVersion(n, &version))
+  if (chained)
     signal = (version & 1) == 0       ? uint64_t(tableChain_) << 32 | version | 1
              : ChangingSheet(n, version) ? uint64_t(tableChain_) << 32 | version
                                          : kReadWhileChanged;
@@ -833,17 +838,37 @@ void TMapPassport::NoteSheetRead(int n) {
   }
 }
 
-bool TMapPassport::SheetAsRead(int n) {
+uint64_t TMapPassport::SheetNote(int n) const {
   const SHEETNAMEINDEX* x = sheetNames_.get();
-  if (x == nullptr || n < 1 || size_t(n) >= x->readAt.size()) return true;
-  const uint64_t noted = x->readAt[size_t(n)];
+  return x == nullptr || n < 1 || size_t(n) >= x->readAt.size() ? 0 : x->readAt[size_t(n)];
+}
+
+bool TMapPassport::SheetNoteStands(int n, uint64_t noted, bool chained, uint32_t version) const {
   if (noted == 0) return true;
-  uint32_t version = 0;
-  if (noted == kReadWhileChanged || !ChainedSheetVersion(n, &version)) return false;
+  if (noted == kReadWhileChanged || !chained) return false;
   const uint64_t now = uint64_t(tableChain_) << 32 | version;
   // Odd, the version is this map's own change under way, which keeps what
   // it read in step, begun where the note was taken.
   return (version & 1) == 0 ? noted == (now | 1) : ChangingSheet(n, version) && noted == now;
+}
+
+bool TMapPassport::SheetAsRead(int n) {
+  const uint64_t noted = SheetNote(n);
+  if (noted == 0 || noted == kReadWhileChanged) return noted == 0;
+  uint32_t version = 0;
+  const bool chained = ChainedSheetVersion(n, &version);
+  return SheetNoteStands(n, noted, chained, version);
+}
+
+bool TMapPassport::RenewSheetNote(int n) {
+  // The chain as the observation just made found it: ChainedSheetVersion
+  // without reading the counter and its word again.
+  uint32_t version = 0;
+  const bool chained = chainKnown_ && tableChainKnown_ && tableChain_ == chainStart_ &&
+                       SheetVersion(n, &version);
+  const bool stands = SheetNoteStands(n, SheetNote(n), chained, version);
+  KeepSheetNote(n, chained, version);
+  return stands;
 }
 
 void TMapPassport::FollowSheetNote(int n, uint32_t from, uint32_t to) {

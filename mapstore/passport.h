@@ -336,6 +336,11 @@ class MAPCLASS TMapPassport {
   // move the note with them.
   void NoteSheetRead(int n);
   bool SheetAsRead(int n);
+  // Both at once as sheet n begins to be read again, right after the
+  // counter was observed (ObserveChangeCounter, true): whether the note
+  // taken before stands, and the note taken anew, on one reading of the
+  // sheet's version in the chain that observation found.
+  bool RenewSheetNote(int n);
   // The note of sheet n follows this map's own change of it, from version
   // `from` to `to`.
   void FollowSheetNote(int n, uint32_t from, uint32_t to);
@@ -437,6 +442,12 @@ class MAPCLASS TMapPassport {
   bool ReadCounterAndWord(DWORD* counter, uint32_t* word);
   // Takes the chain the counter and its word tell of (none when broken).
   void NoteChain(DWORD counter, uint32_t word);
+  // Sheet n's note of its reading (NoteSheetRead), 0 none; whether `noted`
+  // stands at the version read now (`chained`: one was read at all); the
+  // note kept for that version.
+  uint64_t SheetNote(int n) const;
+  bool SheetNoteStands(int n, uint64_t noted, bool chained, uint32_t version) const;
+  void KeepSheetNote(int n, bool chained, uint32_t version);
   // The view of the sheet table and record n's word of versions (its
   // flags, stamp check and version: SHEETRESERVE) in it; null where none
   // serves or the file does not hold the record.

@@ -7,6 +7,7 @@
 
 #include "mapstore/sheetfile.h"
 #include "platform/file.h"
+#include "platform/fileio.h"
 #include "platform/memory.h"
 #include "platform/pagecache.h"
 
@@ -56,6 +57,8 @@ void TSheetWindows<N, W, E>::Init() {
   pieceWindow_ = -1;
   ahead_ = 0;
   pieces_ = false;
+  whole_ = WHOLE_NEVER;
+  piecesRead_ = 0;
   viewsShared_ = -1;
   LayOut(windows_, MAX_WINDOWS, nullptr, 0, 0);
   used_ = 0;
@@ -99,6 +102,8 @@ void TSheetWindows<N, W, E>::Swap(TSheetWindows& other) noexcept {
   std::swap(ahead_, other.ahead_);
   std::swap(used_, other.used_);
   std::swap(pieces_, other.pieces_);
+  std::swap(whole_, other.whole_);
+  std::swap(piecesRead_, other.piecesRead_);
   std::swap(viewsShared_, other.viewsShared_);
   packed_.swap(other.packed_);
   view_.Swap(other.view_);
@@ -133,16 +138,24 @@ int64_t TSheetWindows<N, W, E>::HeldBytes(const SHEETWINDOW& w) {
 
 template <int N, int W, int E>
 void TSheetWindows<N, W, E>::Park(TSheetWindows& to) {
-  if (block_ == nullptr || !pieces_) return;
+  if (block_ == nullptr || !pieces_ || whole_ == WHOLE_NOW) return;
   const int used = std::min(used_, count_);
   int64_t held = 0;
   for (int i = 0; i < used; ++i) held += HeldBytes(windows_[i]);
   if (held * 2 > size_) return;
+  // Only windows of pieces are packed. A window holding more (a stretch
+  // read ahead, a whole block) is emptied instead: packing it and laying it
+  // back would copy all of it at every change of sheet, and reading again
+  // the few records asked for later costs less.
+  int64_t packing = 0;
+  for (int i = 0; i < used; ++i)
+    if (const int64_t bytes = HeldBytes(windows_[i]); bytes <= PACKED_WINDOW_MOST)
+      packing += bytes;
   try {
     // Memory kept from an earlier time that is much more than this is let
     // go first.
-    if (packed_.capacity() > size_t(held) * 2 + 0x1000) std::vector<char>().swap(packed_);
-    packed_.resize(size_t(held));
+    if (packed_.capacity() > size_t(packing) * 2 + 0x1000) std::vector<char>().swap(packed_);
+    packed_.resize(size_t(packing));
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -150,7 +163,7 @@ void TSheetWindows<N, W, E>::Park(TSheetWindows& to) {
   for (int i = 0; i < count_; ++i) {
     SHEETWINDOW& w = windows_[i];
     const int64_t bytes = i < used ? HeldBytes(w) : 0;
-    if (bytes <= 0) {
+    if (bytes <= 0 || bytes > PACKED_WINDOW_MOST) {
       EmptyWindow(w);
       w.Data = nullptr;
       continue;
@@ -296,8 +309,27 @@ void TSheetWindows<N, W, E>::NoteRead(int64_t from, int64_t size, int64_t got) {
 }
 
 template <int N, int W, int E>
+void TSheetWindows<N, W, E>::CountPieces(int64_t size) {
+  piecesRead_ = int32_t(std::min<int64_t>(piecesRead_ + size, INT32_MAX));
+  // The length is asked when the pieces come to an eighth of what the
+  // windows hold (what the opening took the file to be may be only the
+  // windows' size), then each time they come to it: a file longer than
+  // the windows stays read by pieces.
+  const int64_t windows = int64_t(count_) * windowSize_;
+  if (piecesRead_ < (whole_ == WHOLE_SIZED ? fileEnd_ : std::min(fileEnd_, windows / 8))) return;
+  const int64_t length = plat::FileLength(file_);
+  if (length < 0 || length > windows) {
+    whole_ = WHOLE_NEVER;
+    return;
+  }
+  fileEnd_ = length;
+  whole_ = piecesRead_ >= length ? WHOLE_NOW : WHOLE_SIZED;
+}
+
+template <int N, int W, int E>
 int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size) {
   if (file_ == nullptr) return -1;
+  if ((whole_ == WHOLE_LATER || whole_ == WHOLE_SIZED) && pieces_) CountPieces(size);
   // Without views, or for a file whose views not every process shares,
   // through the process's page cache (a view left from before that choice
   // is let go).

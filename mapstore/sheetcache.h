@@ -42,11 +42,13 @@
 // object then costs that object's bytes, not the whole sheet's.
 //
 // A sheet left for another one keeps its caches (TMapList); what caches
-// that read by pieces keep follows what they hold (Park): the bytes their
-// windows hold move to memory of their own, as much as that is, and the
-// block goes to the cache that serves the next sheet, so that a sheet read
-// in a few places keeps a few kilobytes. Going back, they are laid into a
-// block again (Unpark).
+// that read by pieces keep follows what they hold (Park): the bytes of
+// their windows of small pieces move to memory of their own, the windows
+// holding more are emptied (copied out and back at every change of sheet
+// they would cost more than the few records read again), and the block
+// goes to the cache that serves the next sheet, so that a sheet read in a
+// few places keeps a few kilobytes. Going back, they are laid into a block
+// again (Unpark).
 #pragma once
 
 #include <cstdint>
@@ -105,15 +107,26 @@ class TSheetWindows {
 
   // Read out of order by pieces whatever the file's size (the cache is
   // used in turn by the sheets of a map), not by whole windows when the
-  // file fits them.
-  void ReadByPieces(bool on) { pieces_ = on; }
+  // file fits them. With `wholeLater` (the map's sheets may each keep
+  // their caches whole), a file the windows hold whole is read by whole
+  // windows again once the pieces read of it come to its length: a sheet
+  // read all over then holds its file as a map of one sheet does, and a
+  // change of sheet leaves its windows as they are.
+  void ReadByPieces(bool on, bool wholeLater = false) {
+    pieces_ = on;
+    whole_ = on && wholeLater ? WHOLE_LATER : WHOLE_NEVER;
+    piecesRead_ = 0;
+  }
 
-  // Parking a sheet's cache: when it reads by pieces and its windows hold
-  // at most half the block, their bytes move to memory of the cache's own,
-  // as much as they are, and the block goes to `to` (which has none; freed
-  // when it has one). Any other cache keeps its block (no copy). The windows keep what they
-  // hold either way; nothing may be read through a packed cache until it
+  // Parking a sheet's cache: when it reads by pieces (and not by whole
+  // windows again, ReadByPieces' `wholeLater`) and its windows hold
+  // at most half the block, the bytes of the windows holding at most
+  // PACKED_WINDOW_MOST move to memory of the cache's own, the other
+  // windows are emptied, and the block goes to `to` (which has none; freed
+  // when it has one). Any other cache keeps its block and what its windows
+  // hold (no copy). Nothing may be read through a packed cache until it
   // is unparked.
+  enum : int { PACKED_WINDOW_MOST = 0x1000 };
   void Park(TSheetWindows& to);
   // Back from parking: the packed bytes are laid into a block again, that
   // of `from` (taken from it) or a new one of the packed layout, into the
@@ -137,6 +150,8 @@ class TSheetWindows {
   // A new file: nothing is known of its size or of the reads in it.
   void SetFile(HANDLE file) {
     if (file != file_) view_.Close(), viewsShared_ = -1;
+    if (whole_ > WHOLE_LATER) whole_ = WHOLE_LATER;
+    piecesRead_ = 0;
     file_ = file;
     fileEnd_ = 0;
     lastFirst_ = lastEnd_ = 0;
@@ -189,7 +204,12 @@ class TSheetWindows {
   // file read backwards) goes on too, and `*backward` tells it: the bytes
   // are then to end at the record.
   int64_t ReadAhead(int64_t from, int64_t least, bool* backward = nullptr);
-  bool FileFits() const { return !pieces_ && fileEnd_ <= int64_t(count_) * windowSize_; }
+  bool FileFits() const {
+    return (!pieces_ || whole_ == WHOLE_NOW) && fileEnd_ <= int64_t(count_) * windowSize_;
+  }
+  // Counts `size` bytes read by pieces (ReadByPieces, `wholeLater`): the
+  // cache reads by whole windows from when they come to the file's length.
+  void CountPieces(int64_t size);
   // The first empty window, -1 when none is.
   int FreeWindow() const;
   // The window for the next piece: that of the last piece when it is in
@@ -209,6 +229,7 @@ class TSheetWindows {
   int index_;
   int64_t size_;
   int windowSize_;
+  int32_t piecesRead_;  // bytes read by pieces (CountPieces), at most the file's length
   int64_t fileEnd_;    // the file is known to be at least this long
   int64_t lastFirst_;  // bytes of the file the last read asked for
   int64_t lastEnd_;
@@ -217,6 +238,10 @@ class TSheetWindows {
   int64_t ahead_;      // bytes the last read asked for by ReadAhead, 0 none
   bool pieces_;        // ReadByPieces
   int8_t viewsShared_;  // the file's views shared by every process (1) or not, -1 not asked
+  // ReadByPieces' `wholeLater`: not asked for, asked (the file's length
+  // then known, as fileEnd_), come.
+  enum : int8_t { WHOLE_NEVER, WHOLE_LATER, WHOLE_SIZED, WHOLE_NOW };
+  int8_t whole_;
   TSheetView view_;
   SHEETWINDOW windows_[N];
   // Bytes the windows held when parked, window after window (their Data

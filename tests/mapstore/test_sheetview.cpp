@@ -422,6 +422,47 @@ TEST_F(SheetViewTest, AFileTheWindowsHoldIsReadOnce) {
   }
 }
 
+// A cache reading by pieces that may read by whole windows again (on a map
+// whose sheets may all keep their caches): once the pieces read come to
+// the file's length, a file its window holds is read whole and keeps its
+// block when parked; a longer file stays read by pieces and hands its
+// block on.
+TEST_F(SheetViewTest, PiecesComeToWholeWindowsOnlyForAFileTheWindowsHold) {
+  for (const int count : {1000, 2000}) {  // 184 KB, 368 KB: one window of 256 KB
+    Bytes dat(8, 0);
+    std::memcpy(dat.data(), "DAT", 4);
+    std::vector<uint32_t> at;
+    for (int i = 0; i < count; ++i) {
+      const Bytes m = MetricRecord(176, i);
+      at.push_back(uint32_t(dat.size()));
+      dat.insert(dat.end(), m.begin(), m.end());
+    }
+    const HANDLE h = Open("W" + std::to_string(count) + ".DAT", dat);
+    plat::FaultVfs counter;  // counts the reads (and keeps views out)
+    plat::ScopedVfs use(&counter);
+    TDataBuffer data, next;
+    ASSERT_EQ(1, data.Allocate(TDataBuffer::WINDOW_SIZE));
+    data.SetFile(h);
+    data.ReadByPieces(true, true);
+    std::mt19937 random{uint32_t(count)};
+    for (int pass = 0; pass < 3; ++pass) {
+      counter.Reset();
+      for (int k = 0; k < count; ++k) {
+        const uint32_t offset = at[random() % at.size()];
+        const char* r = data.RecordAddr(offset);
+        ASSERT_NE(nullptr, r) << count << " " << offset;
+        ASSERT_EQ(0, std::memcmp(r, dat.data() + offset, 176)) << count << " " << offset;
+      }
+    }
+    if (count == 1000)
+      EXPECT_EQ(0, counter.Count(plat::VfsOp::Read));
+    else
+      EXPECT_GT(counter.Count(plat::VfsOp::Read), count / 2);
+    data.Park(next);
+    EXPECT_EQ(count == 1000, data.Block() != nullptr) << count;
+  }
+}
+
 // Guards a copy and a touch, then raises a bus error outside both.
 void BusErrorAfterGuards() {
   char from[8] = {1}, to[8];
