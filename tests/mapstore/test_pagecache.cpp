@@ -200,9 +200,13 @@ TEST_F(SheetPages, AChangeThroughAnotherMapFileOfTheSameSheetsIsSeen) {
   ASSERT_NO_FATAL_FAILURE(ExpectSheet(fresh, 2, 5, 9000));
 }
 
-// A document going back and forth between sheets maps no file: the map
-// file's counter and sheet table are mapped once, at the first look.
-TEST_F(SheetPages, GoingFromSheetToSheetMapsNothing) {
+// A document going back and forth between sheets it has read maps and
+// reads nothing: the map file's counter and sheet table are mapped once, at
+// the first look, and the sheets' pages are trusted by the signal read from
+// that view and a look at the file's length and change time once a switch
+// (which a change made through another map file moves), not by a call a
+// read.
+TEST_F(SheetPages, GoingFromSheetToSheetReadsNothingAgain) {
   TMap map;
   ASSERT_TRUE(map.OpenData(Path().c_str(), 0));
   ASSERT_NO_FATAL_FAILURE(ExpectSheet(map, 1));
@@ -213,6 +217,8 @@ TEST_F(SheetPages, GoingFromSheetToSheetMapsNothing) {
   const plat::SystemCallCounts after = plat::SystemCalls();
   EXPECT_EQ(before.map, after.map);
   EXPECT_EQ(before.open, after.open);
+  EXPECT_EQ(before.read, after.read);
+  EXPECT_LE(after.stat - before.stat, 6u);
 }
 
 }  // namespace
