@@ -638,7 +638,8 @@ TEST_F(SheetRace, AWriterWithoutAViewRaisesTheCounterUnderTheLock) {
 // The views raise for as long as the others do, and the others go on until
 // each view has raised a few times, however the processes are scheduled.
 // No value is given twice, the counter moves by the raises made, and the
-// mark is gone at the end.
+// mark is gone at the end (the word beside the counter may hold the chain
+// that a raise in a view began after the lock way was left).
 TEST_F(SheetRace, RaisersInViewsAndUnderTheLockNeverGiveOneValue) {
   constexpr int kWriters = 4, kLockRaises = 3000, kViewLeast = 100, kMost = 100000;
   struct Shared {
@@ -693,7 +694,7 @@ TEST_F(SheetRace, RaisersInViewsAndUnderTheLockNeverGiveOneValue) {
   TMap check;
   ASSERT_TRUE(Open(check, 0));
   EXPECT_EQ(start + DWORD(raises), check.Passport.ModeCounter);
-  EXPECT_EQ(0u, LockWayMark(Path()));
+  EXPECT_EQ(0u, LockWayMark(Path()) & 1u);
   munmap(memory, sizeof(Shared));
 }
 
