@@ -745,17 +745,22 @@ char* TDataBuffer::LookAtRecord(DWORD offset, char* scratch, int64_t capacity) {
       break;  // a part of it: the view gives it whole
     }
   }
-  // The head, then the record of the length it gives; a record whose head
-  // changed between the two (another writer at work) is left to the read.
-  // From the file's view, or without views from the process's page cache.
+  // The head with what follows it in its page, and the rest of a record
+  // longer than that after; a record whose head changed between the two
+  // reads (another writer at work) is left to the read. From the file's
+  // view, or without views from the process's page cache.
   const bool viewed = SheetViewsUsed() && ViewsServe();
   auto look = [&](int64_t size) {
     return viewed ? view_.ReadHeld(file_, off, scratch, size)
                   : plat::ReadThroughPageCache(file_, off, scratch, size) == size;
   };
-  if (!look(DAT_HEAD_SIZE) || !MetricHead(scratch, &length) || int64_t(length) > capacity ||
-      !look(length) || !MetricHead(scratch, &again) || again != length)
-    return nullptr;
+  constexpr int64_t kPage = 4096;
+  int64_t first = std::min(capacity, std::max<int64_t>(DAT_HEAD_SIZE, kPage - off % kPage));
+  // Near the file's end the page may go past it: the head alone then.
+  if (!look(first) && (first == DAT_HEAD_SIZE || !look(first = DAT_HEAD_SIZE))) return nullptr;
+  if (!MetricHead(scratch, &length) || int64_t(length) > capacity) return nullptr;
+  if (int64_t(length) <= first) return scratch;
+  if (!look(length) || !MetricHead(scratch, &again) || again != length) return nullptr;
   return scratch;
 }
 
