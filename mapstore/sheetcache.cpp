@@ -749,18 +749,23 @@ char* TDataBuffer::LookAtRecord(DWORD offset, char* scratch, int64_t capacity) {
   // longer than that after; a record whose head changed between the two
   // reads (another writer at work) is left to the read. From the file's
   // view, or without views from the process's page cache.
+  // The bytes a look got: the view gives all or none, the page cache all
+  // but those past the file's end.
   const bool viewed = SheetViewsUsed() && ViewsServe();
-  auto look = [&](int64_t size) {
-    return viewed ? view_.ReadHeld(file_, off, scratch, size)
-                  : plat::ReadThroughPageCache(file_, off, scratch, size) == size;
+  auto look = [&](int64_t size) -> int64_t {
+    if (viewed) return view_.ReadHeld(file_, off, scratch, size) ? size : -1;
+    return plat::ReadThroughPageCache(file_, off, scratch, size);
   };
-  constexpr int64_t kPage = 4096;
+  constexpr int64_t kPage = 4096;  // a page of the page cache and of a view
   int64_t first = std::min(capacity, std::max<int64_t>(DAT_HEAD_SIZE, kPage - off % kPage));
-  // Near the file's end the page may go past it: the head alone then.
-  if (!look(first) && (first == DAT_HEAD_SIZE || !look(first = DAT_HEAD_SIZE))) return nullptr;
-  if (!MetricHead(scratch, &length) || int64_t(length) > capacity) return nullptr;
-  if (int64_t(length) <= first) return scratch;
-  if (!look(length) || !MetricHead(scratch, &again) || again != length) return nullptr;
+  if (viewed) first = std::min(first, view_.Length() - off);
+  if (first < DAT_HEAD_SIZE) return nullptr;
+  const int64_t got = look(first);
+  if (got < DAT_HEAD_SIZE || !MetricHead(scratch, &length) || int64_t(length) > capacity)
+    return nullptr;
+  if (int64_t(length) <= got) return scratch;
+  if (look(length) != int64_t(length) || !MetricHead(scratch, &again) || again != length)
+    return nullptr;
   return scratch;
 }
 

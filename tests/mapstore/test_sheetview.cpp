@@ -338,6 +338,9 @@ TEST_F(SheetViewTest, ALookAtARecordTakesItsOwnBytesFromTheView) {
   EXPECT_EQ(nullptr, data.LookAtRecord(records[21].first, scratch, sizeof(scratch)));
   EXPECT_EQ(nullptr, data.LookAtRecord(records[22].first, scratch, sizeof(scratch)));
   data.ReadByPieces(true);
+  // The last record, whose page goes past the file's end.
+  ASSERT_EQ(scratch, data.LookAtRecord(records[299].first, scratch, sizeof(scratch)));
+  EXPECT_EQ(0, std::memcmp(scratch, records[299].second.data(), records[299].second.size()));
   // Longer than the room, or a head that is no metric record's.
   EXPECT_EQ(nullptr, data.LookAtRecord(records[150].first, scratch, sizeof(scratch)));
   EXPECT_EQ(nullptr, data.LookAtRecord(damaged, scratch, sizeof(scratch)));
