@@ -17,6 +17,7 @@
 #include "mapstore/sheetframegrid.h"
 #include "mapstore/sheetview.h"
 #include "platform/fileio.h"
+#include "platform/memory.h"
 #include "platform/pagecache.h"
 #include "platform/system.h"
 #include "platform/vfs.h"
@@ -257,20 +258,32 @@ namespace {
 // next: memory the process has not touched yet costs a fault a page, on
 // virtual machines many times what the making does with it, and freed
 // blocks this large go back to the system at once. It holds what the
-// largest sheet made needed (about 40 bytes an object). Carved into
-// aligned parts for one making at a time (the host calls the library
-// from one thread at a time).
+// largest sheet made needed (about 40 bytes an object), in whole large
+// pages had with their memory in place (plat::AllocPagesReady): the first
+// making of a process, whose working memory is all new, pays one clearing
+// per 2 MB, not a fault per small page (on a virtual machine over ten
+// milliseconds for a sheet of 100,000 objects). Carved into aligned parts
+// for one making at a time (the host calls the library from one thread at
+// a time).
 class MAKESCRATCH {
  public:
+  MAKESCRATCH() = default;
+  MAKESCRATCH(const MAKESCRATCH&) = delete;
+  MAKESCRATCH& operator=(const MAKESCRATCH&) = delete;
+  ~MAKESCRATCH() { plat::FreePages(memory_); }
+
   // Room for `bytes` in all (the parts taken before are let go); throws
   // std::bad_alloc without memory.
   void Reset(size_t bytes) {
     bytes += 64 * kAlign;
     if (bytes > size_) {
-      memory_.reset();
+      plat::FreePages(memory_);
+      memory_ = nullptr;
       size_ = 0;
-      memory_.reset(new char[bytes]);
-      size_ = bytes;
+      const size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+      memory_ = static_cast<char*>(plat::AllocPagesReady(rounded));
+      if (memory_ == nullptr) throw std::bad_alloc();
+      size_ = rounded;
     }
     used_ = 0;
   }
@@ -281,12 +294,13 @@ class MAKESCRATCH {
     const size_t bytes = count * sizeof(T);
     if (at + bytes > size_) return nullptr;
     used_ = at + bytes;
-    return reinterpret_cast<T*>(memory_.get() + at);
+    return reinterpret_cast<T*>(memory_ + at);
   }
 
  private:
   static constexpr size_t kAlign = 64;
-  std::unique_ptr<char[]> memory_;
+  static constexpr size_t kLargePage = size_t(2) << 20;
+  char* memory_ = nullptr;
   size_t size_ = 0;
   size_t used_ = 0;
 };
