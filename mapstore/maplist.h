@@ -346,7 +346,7 @@ class MAPCLASS TMapList {
   static int64_t PageCacheBytes();
   static void SetPageCacheBytes(int64_t bytes);
   // The bytes the indexes of the frames of the maps' sheets (for clicks and
-  // small selects, about 13 bytes an object) hold together: beyond them
+  // small selects, about 10 bytes an object) hold together: beyond them
   // the sheets left longest ago give up theirs, to be made again at their
   // next visit. Unless set, a sixteenth of the machine's memory and at
   // least 128 MB, so that the indexes of a map of tens of millions of

@@ -94,6 +94,40 @@ class TSheetFrameGrid {
   int32_t RunOf(int32_t place) const {
     return place >= 0 ? place : extras_[ExtraIndex(place)].run;
   }
+  // The places by number are bytes (narrow_) where every one is a run
+  // within a byte of NARROW_BASE or NOT_IN_CHAIN: byte 0 not in the chain,
+  // byte b the run NARROW_BASE + b. The walk lays them out so where it can,
+  // a quarter of the memory of words, all of it new to a fresh process.
+  // Else they are words (places_, wide_): a run, NOT_IN_CHAIN or an
+  // ExtraPlace. An object put beside the grid, or a run out of the bytes'
+  // range (more runs than a byte holds, many objects put before the first
+  // run), turns the bytes into words (MakeWide). A run below FIRST_RUN comes
+  // of an object appended before the first of the chain.
+  static constexpr int32_t NARROW_BASE = FIRST_RUN - 17;
+  static bool Narrowable(int32_t place) {
+    return place == NOT_IN_CHAIN || (place > NARROW_BASE && place - NARROW_BASE <= 0xFF);
+  }
+  static uint8_t NarrowOf(int32_t place) {
+    return place == NOT_IN_CHAIN ? 0 : uint8_t(place - NARROW_BASE);
+  }
+  static int32_t PlaceOfByte(uint8_t b) { return b != 0 ? NARROW_BASE + b : NOT_IN_CHAIN; }
+  int32_t PlaceOf(size_t n) const { return wide_ ? places_[n] : PlaceOfByte(narrow_[n]); }
+  // The same over plain pointers, for loops over many objects.
+  struct PLACEREADER {
+    const uint8_t* bytes;
+    const int32_t* words;  // null where the places are bytes
+    int32_t operator()(size_t n) const {
+      return words != nullptr ? words[n] : PlaceOfByte(bytes[n]);
+    }
+  };
+  PLACEREADER Places() const { return {narrow_.data(), wide_ ? places_.data() : nullptr}; }
+  // Sets or appends object n's place; throws std::bad_alloc where the
+  // bytes turn into words without memory.
+  void SetPlace(size_t n, int32_t place);
+  void PushPlace(int32_t place);
+  // The places as words from now on; throws std::bad_alloc without memory
+  // (the bytes then stay as they were).
+  void MakeWide();
   // One level of the grid: cells 2^shift units wide in both axes,
   // `columns` by `rows` of them from the grid's origin, numbered from
   // `first`; the frames in them in steps of 2^unit from the cell's lowest
@@ -203,7 +237,9 @@ class TSheetFrameGrid {
   LONG reach_ = 0;           // what the frames of entries with REACHES reach past their points
   SPAN extent_{1, 1, 0, 0};  // of every frame held (empty: x1 > x2)
   std::vector<LEVEL> levels_;
-  GRIDARRAY<int32_t> places_;   // by number: run, NOT_IN_CHAIN or ExtraPlace
+  GRIDARRAY<uint8_t> narrow_;   // by number: the places as bytes, or
+  GRIDARRAY<int32_t> places_;   // as words (wide_): run, NOT_IN_CHAIN or ExtraPlace
+  bool wide_ = false;
   GRIDARRAY<int32_t> starts_;   // by cell: first entry, and one past the last cell's
   GRIDARRAY<ENTRY> entries_;    // cell by cell
   std::vector<EXTRA> extras_;

@@ -28,7 +28,7 @@ LONG g_minObjects = 1 << 10;
 std::atomic<uint64_t> g_gridQuestions{0};
 size_t g_keptBytes = 0;  // 0: not set, DefaultKeptBytes
 
-// The indexes take about 13 bytes an object: a sixteenth of the machine's
+// The indexes take about 10 to 13 bytes an object: a sixteenth of the machine's
 // memory holds those of 100,000,000 objects on a machine of 24 GB, and
 // 128 MB those of 10,000,000 on any machine.
 size_t DefaultKeptBytes() {
@@ -109,7 +109,9 @@ void TSheetFrameGrid::Forget() {
   reach_ = 0;
   extent_ = SPAN{1, 1, 0, 0};
   std::vector<LEVEL>().swap(levels_);
+  GRIDARRAY<uint8_t>().swap(narrow_);
   GRIDARRAY<int32_t>().swap(places_);
+  wide_ = false;
   GRIDARRAY<int32_t>().swap(starts_);
   GRIDARRAY<ENTRY>().swap(entries_);
   std::vector<EXTRA>().swap(extras_);
@@ -121,7 +123,8 @@ void TSheetFrameGrid::Forget() {
 }
 
 size_t TSheetFrameGrid::Bytes() const {
-  return levels_.capacity() * sizeof(LEVEL) + places_.capacity() * sizeof(int32_t) +
+  return levels_.capacity() * sizeof(LEVEL) + narrow_.capacity() +
+         places_.capacity() * sizeof(int32_t) +
          starts_.capacity() * sizeof(int32_t) + entries_.capacity() * sizeof(ENTRY) +
          extras_.capacity() * sizeof(EXTRA) + keys_.capacity() * sizeof(int64_t) +
          frames_.capacity() * sizeof(FRAME) + bits_.capacity();
@@ -244,12 +247,39 @@ bool TSheetFrameGrid::PutExtra(LONG n, int32_t run, const FRAME& frame) {
   if (extras_.size() >= size_t(4096 + count_ / 64)) return false;
   try {
     extras_.push_back(EXTRA{n, run, frame});
+    SetPlace(size_t(n), ExtraPlace(extras_.size() - 1));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  places_[size_t(n)] = ExtraPlace(extras_.size() - 1);
   Widen(SpanOf<SPAN>(frame));
   return true;
+}
+
+void TSheetFrameGrid::MakeWide() {
+  if (wide_) return;
+  GRIDARRAY<int32_t> words(narrow_.size());
+  for (size_t n = 0; n < narrow_.size(); ++n) words[n] = PlaceOfByte(narrow_[n]);
+  places_.swap(words);
+  GRIDARRAY<uint8_t>().swap(narrow_);
+  wide_ = true;
+}
+
+void TSheetFrameGrid::SetPlace(size_t n, int32_t place) {
+  if (!wide_ && Narrowable(place)) {
+    narrow_[n] = NarrowOf(place);
+    return;
+  }
+  MakeWide();
+  places_[n] = place;
+}
+
+void TSheetFrameGrid::PushPlace(int32_t place) {
+  if (!wide_ && Narrowable(place)) {
+    narrow_.push_back(NarrowOf(place));
+    return;
+  }
+  MakeWide();
+  places_.push_back(place);
 }
 
 namespace {
@@ -406,23 +436,32 @@ struct WALKED {
   int32_t run = 0;
   bool line = true;
   bool more = false;
+  bool full = false;   // runs past what a place of its size holds
   uint32_t local = 0;  // the last object's local type
 
   // Object n met next, linked back to `back`, of local type `local`: its
-  // run into `places`, where `notInChain` stands for an object not met
-  // yet (a new run where the number falls or the local type changes);
-  // false when the line breaks.
-  [[gnu::always_inline]] bool Step(LONG n, uint32_t back, uint32_t type, int32_t* places,
-                                   int32_t notInChain) {
+  // run less `base` into `places`, where `notInChain` stands for an object
+  // not met yet (a new run where the number falls or the local type
+  // changes); false when the line breaks, or when the run is past what a
+  // byte holds where the places are bytes (`full`).
+  template <typename PLACE>
+  [[gnu::always_inline]] bool Step(LONG n, uint32_t back, uint32_t type, PLACE* places,
+                                   PLACE notInChain, int32_t base) {
     // Met twice (a circle), or not linked back to the one before: the
     // walk backwards would meet other objects.
     if (places[n] != notInChain || back != uint32_t(last)) {
       line = false;
       return false;
     }
-    if (met != 0 && (n < last || type != local)) [[unlikely]]
+    if (met != 0 && (n < last || type != local)) [[unlikely]] {
       ++run;
-    places[n] = run;
+      if (sizeof(PLACE) == 1 && run - base > 0xFF) {
+        full = true;
+        line = false;
+        return false;
+      }
+    }
+    places[n] = PLACE(run - base);
     last = n;
     local = type;
     ++met;
@@ -434,14 +473,16 @@ struct WALKED {
 // chain ends or the line breaks (WALKED::Step). Each step waits on the
 // link it reads, so the walk does nothing else. A function of its own
 // over plain pointers, as TakeRead.
-[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, const uint8_t* locals, int32_t* places,
-                                   LONG first, LONG count, int32_t firstRun, int32_t notInChain) {
+template <typename PLACE>
+[[gnu::noinline]] WALKED WalkLinks(const LINKS* links, const uint8_t* locals, PLACE* places,
+                                   LONG first, LONG count, int32_t firstRun, PLACE notInChain,
+                                   int32_t base) {
   WALKED w;
   w.run = firstRun;
   LONG n = first >= 1 && first <= count ? first : 0;
   while (n > 0 && w.met < count) {
     const LINKS l = links[n];
-    if (!w.Step(n, l.back, locals[n], places, notInChain)) break;
+    if (!w.Step(n, l.back, locals[n], places, notInChain, base)) break;
     n = l.next <= uint32_t(count) ? LONG(l.next) : 0;
   }
   w.more = w.line && n > 0;
@@ -649,7 +690,9 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
   FRAME* frames = nullptr;
   uint8_t* bits = nullptr;
   try {
-    places_.assign(count + 1, NOT_IN_CHAIN);
+    // Bytes where the runs fit them, zero (no object met yet) as the
+    // memory comes.
+    narrow_.resize(count + 1);
     // The frames as the walk reads them, each with its corners in order,
     // by number, and the bits of each one's size less one plus 1, with
     // kReaches when the frame reaches reach_ past the object's points:
@@ -680,7 +723,6 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
 
     // The walk of the chain: each object met in turn, until one breaks
     // the line (WalkLinks).
-    int32_t* const places = places_.data();
     KINDREACHES kinds(context, reach_);
     // Chains run by kind, each kind over the whole sheet, so that a walk
     // over the descriptors themselves waits on memory at nearly every
@@ -713,7 +755,16 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
                  extent, perBits);
       }
       if (whole) {
-        walked = WalkLinks(links, locals, places, list.Head.First, count_, FIRST_RUN, NOT_IN_CHAIN);
+        walked = WalkLinks<uint8_t>(links, locals, narrow_.data(), list.Head.First, count_,
+                                    FIRST_RUN, 0, NARROW_BASE);
+        if (walked.full) {
+          // More runs than bytes hold: walked again into words.
+          GRIDARRAY<uint8_t>().swap(narrow_);
+          places_.assign(count + 1, NOT_IN_CHAIN);
+          wide_ = true;
+          walked = WalkLinks<int32_t>(links, locals, places_.data(), list.Head.First, count_,
+                                      FIRST_RUN, NOT_IN_CHAIN, 0);
+        }
         // What the reading counted holds for the chain where it holds every
         // object; else the grid counts the chain's frames, and those of the
         // objects in no chain are none for it.
@@ -725,6 +776,11 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
         walked.line = false;
       }
     } else {
+      // Words: this walk is seldom taken.
+      GRIDARRAY<uint8_t>().swap(narrow_);
+      places_.assign(count + 1, NOT_IN_CHAIN);
+      wide_ = true;
+      int32_t* const places = places_.data();
       walked.run = FIRST_RUN;
       const FVSPR* d = list.FirstHead();
       for (LONG i = 0; d != nullptr && i < count_; ++i) {
@@ -733,7 +789,8 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
           walked.line = false;
           break;
         }
-        if (!walked.Step(n, d->Back, uint32_t(FvsprLocal(d)), places, NOT_IN_CHAIN)) break;
+        if (!walked.Step(n, d->Back, uint32_t(FvsprLocal(d)), places, int32_t(NOT_IN_CHAIN), 0))
+          break;
         const FRAME f = OrderedFrame(*d);
         frames[size_t(list.CurrentObject)] = f;
         bits[size_t(list.CurrentObject)] = TakenBits(f, kinds.Of(*d));
@@ -743,7 +800,9 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     }
     // The walk backwards starts where this one ended.
     if (!walked.line || walked.more || walked.last != list.Head.Last || walked.run == INT32_MAX) {
+      GRIDARRAY<uint8_t>().swap(narrow_);
       GRIDARRAY<int32_t>().swap(places_);
+      wide_ = false;
       LetTakenGo();
       return false;
     }
@@ -781,12 +840,12 @@ LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) 
     return placed;
   }
   const size_t count = size_t(count_);
-  const int32_t* const places = places_.data();
+  const PLACEREADER places = Places();
   LONG placed = 0;
   LONG x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
   *taken = TAKEN{};
   for (size_t m = 1; m <= count; ++m) {
-    if (places[m] == NOT_IN_CHAIN) {
+    if (places(m) == NOT_IN_CHAIN) {
       bits[m] = 0;
       continue;
     }
@@ -964,7 +1023,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
 void TSheetFrameGrid::Look(const SPAN& q, bool byPoints) {
   keys_.clear();
   const size_t count = size_t(count_);
-  const int32_t* const places = places_.data();
+  const PLACEREADER places = Places();
   const FRAME* const frames = frames_.data();
   const uint8_t* const bits = bits_.data();
   // The numbers of the frames that meet the question, by a loop without
@@ -986,7 +1045,7 @@ void TSheetFrameGrid::Look(const SPAN& q, bool byPoints) {
   const SPAN inner{q.x1 + in, q.y1 + in, q.x2 - in, q.y2 - in};
   for (size_t k = 0; k < found; ++k) {
     const uint32_t n = met[k];
-    const int32_t run = places[n];
+    const int32_t run = places(n);
     if (run == NOT_IN_CHAIN) continue;
     const FRAME& f = frames[n];
     if (in > 0 && (bits[n] & kReaches) != 0 &&
@@ -1018,7 +1077,7 @@ bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
   // large against the question (signs drawn round points widen them).
   int64_t budget = int64_t(count_) + 256;
   const ENTRY* const entries = entries_.data();
-  const int32_t* const places = places_.data();
+  const PLACEREADER places = Places();
   // Asked by points, an entry marked REACHES meets the question only when
   // its frame less reach_ on every side does: its frame meets the
   // question drawn in by reach_ (an empty one where the question is
@@ -1065,14 +1124,14 @@ bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
           // An object written since into the list beside the grid is
           // asked there.
           const LONG n = e.Number();
-          const int32_t run = places[n];
+          const int32_t run = places(size_t(n));
           if (run >= 0) keys_.push_back(int64_t(run) << 32 | n);
         }
       }
     }
   }
   for (const EXTRA& e : extras_)
-    if (places[e.n] != NOT_IN_CHAIN && Meet(SpanOf<SPAN>(e.frame), q))
+    if (places(size_t(e.n)) != NOT_IN_CHAIN && Meet(SpanOf<SPAN>(e.frame), q))
       keys_.push_back(int64_t(e.run) << 32 | e.n);
   // Run and number order the objects as the chain does.
   std::sort(keys_.begin(), keys_.end());
@@ -1189,7 +1248,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
   int32_t run = 0;
   if (from != 0) {
     if (from < 1 || from > count_) return false;
-    const int32_t place = places_[size_t(from)];
+    const int32_t place = PlaceOf(size_t(from));
     if (place == NOT_IN_CHAIN) return false;
     run = RunOf(place);
   }
@@ -1254,9 +1313,9 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
     return;
   }
   auto chained = [&](LONG m) {
-    return m >= 1 && m <= count_ && places_[size_t(m)] != NOT_IN_CHAIN;
+    return m >= 1 && m <= count_ && PlaceOf(size_t(m)) != NOT_IN_CHAIN;
   };
-  auto runOf = [&](LONG m) { return RunOf(places_[size_t(m)]); };
+  auto runOf = [&](LONG m) { return RunOf(PlaceOf(size_t(m))); };
   const LONG before = LONG(desc.Back), after = LONG(desc.Next);
   int32_t run;
   if (before != 0) {
@@ -1281,10 +1340,10 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
       // Only taken: the object joins the frames taken, in its run.
       frames_.emplace_back();
       bits_.emplace_back();
-      places_.push_back(run);
+      PushPlace(run);
       Retake(list, n, desc);
     } else {
-      places_.push_back(NOT_IN_CHAIN);
+      PushPlace(NOT_IN_CHAIN);
     }
   } catch (const std::bad_alloc&) {
     Forget();
@@ -1304,7 +1363,7 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
     return;
   }
   if (!serves_) return;
-  const int32_t place = places_[size_t(n)];
+  const int32_t place = PlaceOf(size_t(n));
   if (place == NOT_IN_CHAIN) return;
   const FRAME frame{desc.X1, desc.Y1, desc.X2, desc.Y2};
   const SPAN s = SpanOf<SPAN>(frame);

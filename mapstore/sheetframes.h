@@ -42,7 +42,8 @@
 // circle, links that do not match), or a question whose frame spans much
 // of the sheet, is left to the walk.
 //
-// Memory: about 13 bytes an object (21 until the grid is laid out) while
+// Memory: about 10 bytes an object (18 until the grid is laid out), 13
+// (21) where the chain runs in more runs than a byte tells apart, while
 // the sheet is open or kept by the map among its recently used sheets,
 // the indexes the map keeps together within KeptBytes (TMapList), freed
 // when the sheet closes or the index forgets itself.

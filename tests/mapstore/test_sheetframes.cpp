@@ -160,10 +160,17 @@ class SheetFrameChains : public ::testing::Test {
 
   // A sheet of `count` objects of random local types with random frames
   // (a few of them huge, a few with swapped corners), linked in the order
-  // `chain` gives (numbers from 1; objects left out are in no chain).
-  void Write(int count, const std::vector<LONG>& chain) {
+  // `order` gives (numbers from 1; objects left out are in no chain), or,
+  // `byLocal`, in that order within each local type, the types one after
+  // another (a run each, as a writer's chains run).
+  void Write(int count, const std::vector<LONG>& order, bool byLocal = false) {
     sheettest::SheetBuilder s;
-    for (int n = 1; n <= count; ++n) s.Add(int(random() % 5), Bytes());
+    std::vector<int> locals(size_t(count) + 1);
+    for (int n = 1; n <= count; ++n) s.Add(locals[size_t(n)] = int(random() % 5), Bytes());
+    std::vector<LONG> chain = order;
+    if (byLocal)
+      std::stable_sort(chain.begin(), chain.end(),
+                       [&](LONG a, LONG b) { return locals[size_t(a)] < locals[size_t(b)]; });
     for (int n = 1; n <= count; ++n) {
       FVSPR d;
       std::memcpy(&d, s.hdr.data() + 48 * n, sizeof(d));
@@ -213,6 +220,7 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
       {"in a scattered order", shuffled},
       {"in reverse order", reversed},
       {"half of the objects", part},
+      {"a run by local type", Numbers(count)},
   };
   // Two sheets: the descriptor cache is smaller than the sheet.
   sheettest::TestMap map(dir.path(), 2);
@@ -224,12 +232,18 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
     if (!views) use.emplace(&counted);
     for (const auto& [shape, chain] : shapes) {
       const std::string name = std::string(shape) + (views ? "" : ", no views");
-      Write(count, chain);
+      const bool byLocal = std::strcmp(shape, "a run by local type") == 0;
+      Write(count, chain, byLocal);
       TMapList list;
       ASSERT_EQ(1, list.Open(&map, 1)) << name;
       ExpectAnswersAsTheWalk(list, 300, kExtent, random, name);
       EXPECT_TRUE(list.FrameIndex.Made()) << name;
       EXPECT_GT(list.FrameIndex.Bytes(), size_t(0)) << name;
+      // Few runs: a byte an object tells each one's run (where the
+      // descriptors are read in blocks).
+      if (byLocal && views) {
+        EXPECT_LT(list.FrameIndex.Bytes(), size_t(count) * 11) << name;
+      }
       // The memory goes with the sheet.
       list.Close(0);
       EXPECT_EQ(size_t(0), list.FrameIndex.Bytes()) << name;
