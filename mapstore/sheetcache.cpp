@@ -546,7 +546,8 @@ struct THeadBuffer::HINTTABLE {
 
   // A table of `slots` free slots; null without memory.
   static HINTTABLE* Make(int slots) {
-    void* block = plat::AllocPages(SIZE_T(sizeof(HINTTABLE) + size_t(slots) * sizeof(SLOT)));
+    void* block =
+        plat::AllocPagesReady(SIZE_T(sizeof(HINTTABLE) + size_t(slots) * sizeof(SLOT)));
     if (block == nullptr) return nullptr;
     return new (block) HINTTABLE{slots, 0, 0};
   }

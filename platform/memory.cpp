@@ -119,7 +119,7 @@ struct Block {
 // and the first questions, where each small page's fault would cost
 // 10 microseconds or more. Stretches let go are cleared and taken again;
 // a large page wholly free is given back, but for one kept for the next.
-constexpr SIZE_T kPackedLeast = SIZE_T(16) << 10;
+constexpr SIZE_T kPackedLeast = SIZE_T(4) << 10;
 constexpr SIZE_T kPackedMost = SIZE_T(1) << 20;
 
 class Packing {

@@ -45,7 +45,7 @@ inline BOOL FreePages(void* address) {
   return address ? VirtualFree(address, 0, MEM_RELEASE) : FALSE;
 }
 
-// AllocPages for memory that is written whole soon after: a block of 16 KB
+// AllocPages for memory that is written whole soon after: a block of 4 KB
 // to 1 MB is a stretch of a large page shared with other such blocks, one
 // of more than 1 MB comes with all its pages in place, which the system
 // does at less cost in one go than at the first write of each page; from
