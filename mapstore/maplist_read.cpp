@@ -23,17 +23,22 @@ FVSPR* TMapList::StepTo(int n) {
   if (n != 0 && n == CurrentObject && CurrentDesc != nullptr) return CurrentDesc;
   CurrentObject = n;
   // Read in a scattered order from a large sheet through views, a
-  // descriptor and its records each miss the processor's caches. Their
-  // fetches are made to overlap: with the records where the descriptor
-  // named them when last read, or else once the descriptor is in. Read by
-  // call there is nothing to touch ahead, and no hint is kept.
+  // descriptor and its metric record each miss the processor's caches:
+  // where the descriptor was read before (a hint says where its metric
+  // was then), their fetches are made to overlap. A descriptor read for
+  // the first time gets no touch ahead of its records: a page of a view
+  // this process never touched costs a fault at its first touch (on some
+  // virtual machines tens of microseconds, however its block was put in
+  // place), and many an object so read is passed over by its frame alone.
+  // Semantics get none: a question reads them only for the objects it
+  // keeps. Read by call there is nothing to touch ahead, and no hint is
+  // kept.
   const bool viewed = n > 0 && SheetViewsUsed();
   const bool scattered = viewed && HeadBuffer.Scattered();
   const uint64_t hint = scattered ? HeadBuffer.Hint(n) : 0;
   if (hint != 0)
     TouchViews(HeadBuffer.ViewAt(int64_t(n) * SHEET_RECORD_SIZE),
-               DataBuffer.ViewAt(THeadBuffer::HintData(hint)),
-               SemnBuffer.ViewAt(THeadBuffer::HintSemn(hint)));
+               DataBuffer.ViewAt(THeadBuffer::HintData(hint)), nullptr);
   CurrentDesc = n > 0 ? reinterpret_cast<FVSPR*>(HeadBuffer.RecordAddr(n)) : nullptr;
   if (CurrentDesc == nullptr) {
     CurrentObject = 0;
@@ -43,7 +48,6 @@ FVSPR* TMapList::StepTo(int n) {
   if (viewed && HeadBuffer.Scattered()) {
     const DWORD data = CurrentDesc->DataOffset, semn = CurrentDesc->SemnOffset;
     if (THeadBuffer::HintData(hint) != data || THeadBuffer::HintSemn(hint) != semn) {
-      TouchViews(DataBuffer.ViewAt(data), SemnBuffer.ViewAt(semn), nullptr);
       HeadBuffer.NoteHint(n, data, semn);
     }
   }
