@@ -106,7 +106,8 @@
 // the private memory (anonymous pages) over 256 MB (512 MB on 10,000,000).
 // BM_WarmPass: on the same maps, the same 1,000 windows again in one fresh
 // process (the second pass over them timed), with the default settings
-// over the same build reading through views, failing over 1.1.
+// over the same build reading through views, seven rounds taking turns,
+// failing over 1.1.
 //
 // SQLite does what a host keeping these objects in it does to give the
 // answer our select and click give, so that the times compare like with
@@ -1851,6 +1852,10 @@ void BM_DenseSheetClick(benchmark::State& state) {
 // standard error stream).
 
 constexpr int kFreshFirst = 100, kFreshNext = 1000, kFreshRounds = 3;
+// Rounds of the warm pass: its two sides read alike on most machines, so
+// that three rounds' median ratio is the machine's noise (0.94 to 1.35
+// seen here for the same build); seven hold it within a few hundredths.
+constexpr int kWarmRounds = 7;
 enum FreshKind { FRESH_SELECT, FRESH_SMALL, FRESH_CLICK, FRESH_KINDS };
 const char* const kFreshNames[FRESH_KINDS] = {"300 m select", "30 m select", "click"};
 constexpr double kFreshSides[FRESH_KINDS] = {kSquare, 30, 0};
@@ -2045,11 +2050,12 @@ FreshSetting FreshSettingOf(benchmark::State& state, Scene* s) {
   return f;
 }
 
-// Engines `a` and `b` in fresh processes on one kind, three rounds taking
-// turns at going first: false when a process failed.
+// Engines `a` and `b` in fresh processes on one kind, a round for each of
+// `runs`, taking turns at going first: false when a process failed.
+template <size_t kRounds>
 bool FreshRounds(Scene* s, const FreshSetting& f, int kind, const char* a, const char* b,
-                 FreshRun (&runs)[kFreshRounds][2]) {
-  for (int round = 0; round < kFreshRounds; ++round) {
+                 FreshRun (&runs)[kRounds][2]) {
+  for (int round = 0; round < int(kRounds); ++round) {
     const unsigned seed = 1000u + unsigned(round);
     const int first = round % 2;
     runs[round][first] = RunFresh(s, first == 0 ? a : b, kind, f.pointsFile, f.clickBox, seed);
@@ -2116,14 +2122,14 @@ void BM_FreshProcess(benchmark::State& state) {
 // The same 1,000 windows again in one process (warm: the pass timed is the
 // second over the same places), with the default settings over the same
 // build reading through views (SetSheetFilesMapped(true)), each in a fresh
-// process, three rounds taking turns: failing over 1.1 by kind.
+// process, kWarmRounds rounds taking turns: failing over 1.1 by kind.
 void BM_WarmPass(benchmark::State& state) {
   Scene* s = Start(state);
   if (s == nullptr || s->points.empty()) return state.SkipWithError("no points");
   const FreshSetting f = FreshSettingOf(state, s);
   for (auto _ : state) {
     for (int kind = 0; kind < FRESH_KINDS; ++kind) {
-      FreshRun runs[kFreshRounds][2];
+      FreshRun runs[kWarmRounds][2];
       if (!FreshRounds(s, f, kind, "mapcore-warm", "views-warm", runs))
         return state.SkipWithError("a fresh process failed");
       std::vector<double> ratios;
@@ -2133,7 +2139,7 @@ void BM_WarmPass(benchmark::State& state) {
           return Missed(state, f.map + ", warm pass: the default's answer is not the views'");
         const double x = a.seconds[0] + a.seconds[1], y = b.seconds[0] + b.seconds[1];
         ratios.push_back(x / y);
-        ours += x / kFreshRounds, views += y / kFreshRounds;
+        ours += x / kWarmRounds, views += y / kWarmRounds;
       }
       const std::string what = f.map + ", warm pass: " + kFreshNames[kind];
       Figures()[what][ShapeOf(state)] = ours / (kFreshFirst + kFreshNext) * 1e3;
