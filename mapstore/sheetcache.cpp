@@ -750,9 +750,9 @@ char* TDataBuffer::LookAtRecord(DWORD offset, char* scratch, int64_t capacity) {
   // longer than that after; a record whose head changed between the two
   // reads (another writer at work) is left to the read. From the file's
   // view, or without views from the process's page cache.
+  const bool viewed = SheetViewsUsed() && ViewsServe();
   // The bytes a look got: the view gives all or none, the page cache all
   // but those past the file's end.
-  const bool viewed = SheetViewsUsed() && ViewsServe();
   auto look = [&](int64_t size) -> int64_t {
     if (viewed) return view_.ReadHeld(file_, off, scratch, size) ? size : -1;
     return plat::ReadThroughPageCache(file_, off, scratch, size);

@@ -111,8 +111,8 @@ class TSheetFrameGrid {
     return place == NOT_IN_CHAIN ? 0 : uint8_t(place - NARROW_BASE);
   }
   static int32_t PlaceOfByte(uint8_t b) { return b != 0 ? NARROW_BASE + b : NOT_IN_CHAIN; }
-  int32_t PlaceOf(size_t n) const { return wide_ ? places_[n] : PlaceOfByte(narrow_[n]); }
-  // The same over plain pointers, for loops over many objects.
+  // Object n's place, read by a reader over plain pointers (for loops
+  // over many objects, Places()).
   struct PLACEREADER {
     const uint8_t* bytes;
     const int32_t* words;  // null where the places are bytes
@@ -121,6 +121,7 @@ class TSheetFrameGrid {
     }
   };
   PLACEREADER Places() const { return {narrow_.data(), wide_ ? places_.data() : nullptr}; }
+  int32_t PlaceOf(size_t n) const { return Places()(n); }
   // Sets or appends object n's place; throws std::bad_alloc where the
   // bytes turn into words without memory.
   void SetPlace(size_t n, int32_t place);

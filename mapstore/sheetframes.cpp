@@ -455,10 +455,12 @@ struct WALKED {
     }
     if (met != 0 && (n < last || type != local)) [[unlikely]] {
       ++run;
-      if (sizeof(PLACE) == 1 && run - base > 0xFF) {
-        full = true;
-        line = false;
-        return false;
+      if constexpr (sizeof(PLACE) == 1) {
+        if (run - base > 0xFF) {
+          full = true;
+          line = false;
+          return false;
+        }
       }
     }
     places[n] = PLACE(run - base);
@@ -690,9 +692,6 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
   FRAME* frames = nullptr;
   uint8_t* bits = nullptr;
   try {
-    // Bytes where the runs fit them, zero (no object met yet) as the
-    // memory comes.
-    narrow_.resize(count + 1);
     // The frames as the walk reads them, each with its corners in order,
     // by number, and the bits of each one's size less one plus 1, with
     // kReaches when the frame reaches reach_ past the object's points:
@@ -741,6 +740,9 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       LINKS* const links = scratch.Take<LINKS>(count + 1);
       uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));
+      // The places as bytes where the runs fit them: zero (no object met
+      // yet) as the memory comes.
+      narrow_.resize(count + 1);
       bool whole = true;
       QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
                         {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
@@ -777,7 +779,6 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       }
     } else {
       // Words: this walk is seldom taken.
-      GRIDARRAY<uint8_t>().swap(narrow_);
       places_.assign(count + 1, NOT_IN_CHAIN);
       wide_ = true;
       int32_t* const places = places_.data();

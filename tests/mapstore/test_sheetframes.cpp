@@ -215,12 +215,17 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
   std::vector<LONG> reversed = Numbers(count);
   std::reverse(reversed.begin(), reversed.end());
   std::vector<LONG> part(shuffled.begin(), shuffled.begin() + count / 2);
-  const std::pair<const char*, std::vector<LONG>> shapes[] = {
+  struct SHAPE {
+    const char* name;
+    std::vector<LONG> chain;
+    bool byLocal = false;  // a run by local type (Write)
+  };
+  const SHAPE shapes[] = {
       {"in number order", Numbers(count)},
       {"in a scattered order", shuffled},
       {"in reverse order", reversed},
       {"half of the objects", part},
-      {"a run by local type", Numbers(count)},
+      {"a run by local type", Numbers(count), true},
   };
   // Two sheets: the descriptor cache is smaller than the sheet.
   sheettest::TestMap map(dir.path(), 2);
@@ -230,9 +235,8 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
     plat::FaultVfs counted;
     std::optional<plat::ScopedVfs> use;
     if (!views) use.emplace(&counted);
-    for (const auto& [shape, chain] : shapes) {
+    for (const auto& [shape, chain, byLocal] : shapes) {
       const std::string name = std::string(shape) + (views ? "" : ", no views");
-      const bool byLocal = std::strcmp(shape, "a run by local type") == 0;
       Write(count, chain, byLocal);
       TMapList list;
       ASSERT_EQ(1, list.Open(&map, 1)) << name;
