@@ -59,12 +59,20 @@ constexpr size_t kLanes = 4;
 // object's points.
 constexpr uint8_t kReaches = 0x80;
 // Questions of a sheet the frames taken answer, each by a look at every
-// one, before the grid is laid out over them: a sheet asked a few times
-// (clicks, the first selects after an opening) costs the reading alone.
+// one, before the grid is laid out over them: none unless set. A look
+// spares laying the grid out (a few nanoseconds an object), but the
+// frames it keeps take about 17 bytes an object of memory new to the
+// process, where the grid takes about 10 and is laid out over frames taken
+// into the makings' working memory, which the process has touched already;
+// and a sheet asked again lets the frames go and has the grid's memory
+// anew. New memory costs a fault or a clearing a page, several times
+// the work spared on a virtual machine: a fresh process's first 100
+// clicks and selects on 1,000,000 objects in 100 sheets took about a tenth
+// longer with two looks, and the next 1,000 a twentieth.
 // Only on sheets of at most kLookMost objects, where a look costs tens of
 // microseconds: on larger ones it costs a good part of laying the grid
 // out, which the questions after pay back at once.
-int g_looksBeforeGrid = 2;
+int g_looksBeforeGrid = 0;
 constexpr LONG kLookMost = 1 << 15;
 
 // a / 2^shift rounded down and up (the shift of a negative number rounds
