@@ -104,6 +104,9 @@
 // at seeded random places, on the processor clock of that process, three
 // rounds taking turns; each phase over SQLite's fails the run over 1, and
 // the private memory (anonymous pages) over 256 MB (512 MB on 10,000,000).
+// Printed first: what a first touch of a view's block and a read call
+// cost on this machine, which decide how far through views the first
+// questions can come near a peer reading by call.
 // BM_WarmPass: on the same maps, the same 1,000 windows again in one fresh
 // process (the second pass over them timed), with the default settings
 // over the same build reading through views, seven rounds taking turns,
@@ -134,6 +137,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -2066,6 +2070,77 @@ bool FreshRounds(Scene* s, const FreshSetting& f, int kind, const char* a, const
   return true;
 }
 
+// What this machine charges for the two ways a fresh process can read a
+// sheet file: the first touch of a block of 64 KB of a view (its pages put
+// in place first, as the library puts them) and a read call of 4 KB, each
+// the median of 256 at random places of the scene's metric files, which
+// are in the system's cache. Through views a fresh process's first
+// questions pay about a touch where a peer reading by call pays a call, so
+// the ratio of the two tells how far the fresh goals are the machine's.
+// Timed by the wall clock on a quiet core: the processor's clock of the
+// process is a call of its own, dearer than a read at this scale. Zeros
+// when the files cannot be mapped.
+struct MachineCosts {
+  double touchUs = 0, callUs = 0;
+};
+MachineCosts MeasureMachineCosts(const Scene* s) {
+  constexpr int kSamples = 256;
+  constexpr int64_t kBlock = 0x10000, kRead = 4096;
+#ifndef MADV_POPULATE_READ
+  constexpr int MADV_POPULATE_READ = 22;
+#endif
+  struct MAPPED {
+    int fd;
+    char* view;
+    int64_t length;
+  };
+  std::vector<MAPPED> files;
+  for (int n = 1; n <= s->grid * s->grid; ++n) {
+    const std::string name = s->folder.path() + "S" + std::to_string(n) + ".DAT";
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const int64_t length = lseek(fd, 0, SEEK_END);
+    void* view = length >= 2 * kBlock ? mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0)
+                                      : MAP_FAILED;
+    if (view == MAP_FAILED) {
+      close(fd);
+      continue;
+    }
+    files.push_back({fd, static_cast<char*>(view), length});
+  }
+  MachineCosts costs;
+  if (!files.empty()) {
+    std::mt19937 rng(7);
+    std::vector<double> touches, calls;
+    std::vector<char> buffer(static_cast<size_t>(kRead));
+    volatile char sink = 0;
+    for (int k = 0; k < kSamples; ++k) {
+      const MAPPED& f = files[size_t(k) % files.size()];
+      // A block not touched before: each file's blocks in turn from a
+      // random start, a file taken again only after every other.
+      const int64_t blocks = f.length / kBlock;
+      const int64_t block = (int64_t(rng() % uint64_t(blocks)) + k / int64_t(files.size())) % blocks;
+      char* at = f.view + block * kBlock;
+      const auto t0 = std::chrono::steady_clock::now();
+      madvise(at, size_t(kBlock), MADV_POPULATE_READ);
+      sink = sink + at[(rng() % 16) * 4096];
+      const auto t1 = std::chrono::steady_clock::now();
+      const int64_t offset = int64_t(rng() % uint64_t(f.length - kRead)) & ~(kRead - 1);
+      if (pread(f.fd, buffer.data(), size_t(kRead), offset) != kRead) continue;
+      const auto t2 = std::chrono::steady_clock::now();
+      touches.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      calls.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    if (!touches.empty())
+      costs = MachineCosts{benchsupport::Median(touches), benchsupport::Median(calls)};
+  }
+  for (const MAPPED& f : files) {
+    munmap(f.view, size_t(f.length));
+    close(f.fd);
+  }
+  return costs;
+}
+
 // Our time over SQLite's in fresh processes, by kind and phase, each
 // failing over 1; and our private memory (anonymous pages: those of files
 // a view maps are the system's file cache), failing over 256 MB on
@@ -2075,6 +2150,14 @@ void BM_FreshProcess(benchmark::State& state) {
   if (s == nullptr || s->db == nullptr || s->points.empty()) return state.SkipWithError("no peer");
   const FreshSetting f = FreshSettingOf(state, s);
   const double mostMb = s->objects > 5000000 ? 512 : 256;
+  if (const MachineCosts costs = MeasureMachineCosts(s); costs.callUs > 0) {
+    char line[300];
+    std::snprintf(line, sizeof(line),
+                  "  %-58s %8.1f  (a read call of 4 KB %.1f us: %.1f calls a touch)",
+                  (f.map + ", machine: first touch of 64 KB of a view, us").c_str(), costs.touchUs,
+                  costs.callUs, costs.touchUs / costs.callUs);
+    Checks().push_back(line);
+  }
   for (auto _ : state) {
     for (int kind = 0; kind < FRESH_KINDS; ++kind) {
       FreshRun runs[kFreshRounds][2];
