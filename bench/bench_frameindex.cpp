@@ -145,8 +145,6 @@ void BM_MakeOverRead(benchmark::State& state) {
   const LONG side = LONG((int64_t(x2) - x1) / 100);
   const FVSPR& at = read[0];
   const FRAME question{at.X1 - side / 2, at.Y1 - side / 2, at.X1 + side / 2, at.Y1 + side / 2};
-  const int looks = TSheetFrameIndex::LooksBeforeGrid();
-  TSheetFrameIndex::SetLooksBeforeGrid(0);
   std::vector<double> makes, reads, ratios;
   for (auto _ : state) {
     list.FrameIndex.Forget();
@@ -157,15 +155,12 @@ void BM_MakeOverRead(benchmark::State& state) {
     start = Clock::now();
     const bool readAll = plat::ReadExactAt(file, SHEET_RECORD_SIZE, read.data(), bytes);
     const double once = Since(start);
-    if (!answered || !readAll || answer.Count == 0) {
-      TSheetFrameIndex::SetLooksBeforeGrid(looks);
+    if (!answered || !readAll || answer.Count == 0)
       return state.SkipWithError("the index did not answer");
-    }
     makes.push_back(make);
     reads.push_back(once);
     ratios.push_back(make / once);
   }
-  TSheetFrameIndex::SetLooksBeforeGrid(looks);
   const double ratio = benchsupport::Median(ratios);
   state.counters["make_ms"] = benchsupport::Median(makes) * 1e3;
   state.counters["read_ms"] = benchsupport::Median(reads) * 1e3;

@@ -162,44 +162,35 @@ class TSheetFrameGrid {
   // The levels a grid may have: cells of the smallest size times 2^33 hold
   // any frame of 32-bit coordinates.
   static constexpr int LEVELS = 40;
-  // What the frames taken tell the grid laid out over them: their extent
-  // and how many have each number of bits in their size less one (BitsOf
-  // in the index's file), over the objects of the chain.
+  // What the reading counted of the frames it took: their extent and how
+  // many have each number of bits in their size less one (BitsOf in the
+  // index's file), over the objects of the chain.
   struct TAKEN {
     LONG x1, y1, x2, y2;
     LONG perBits[LEVELS];
   };
 
   // Walks the chain, taking each object's frame and run, and lays out the
-  // grid over them at once when `lay`; false when the walk must answer
-  // (the index is then kept empty, known not to serve).
-  bool Take(TMapList& list, bool lay);
+  // grid over them; false when the walk must answer (the index is then
+  // kept empty, known not to serve).
+  bool Take(TMapList& list);
   // Lays out the grid over the frames taken (`frames` and `bits`, by
-  // number), and lets those the index kept go; false without memory (the
-  // walk then answers until the header changes). `reset`: the working
-  // memory of the makings holds nothing of this making yet. The frames'
-  // memory serves the laying out once they are read.
-  bool Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bool reset);
-  // The extent and sizes of the frames of the chain: those the reading
-  // counted where they hold (takenCounted_), else counted now (the bits of
-  // the objects in no chain cleared on the way); and how many objects the
-  // chain holds.
-  LONG Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const;
+  // number, in the working memory of the makings, which serves the laying
+  // out once they are read), with what the reading counted of them where
+  // that holds (`read`, else null); false without memory (the walk then
+  // answers until the header changes).
+  bool Lay(const TMapList& list, FRAME* frames, uint8_t* bits, const TAKEN* read);
+  // The extent and sizes of the frames of the chain: `read` where given,
+  // else counted now (the bits of the objects in no chain cleared on the
+  // way); and how many objects the chain holds.
+  LONG Counted(const FRAME* frames, uint8_t* bits, const TAKEN* read, TAKEN* taken) const;
   // The working memory the staged entries of a grid laying out take: for
   // `placed` objects in `groups` groups of cells, and at most for `count`
   // objects.
   static size_t StagingBytes(size_t placed, size_t groups);
   static size_t MostStagingBytes(size_t count);
-  // Lets the frames taken go (laid out over, or left to the walk).
-  void LetTakenGo();
   // The index kept empty after the walk found no memory.
   void NoMemory(const TMapList& list);
-  // Object n's frame and bits taken from its descriptor `desc` (written
-  // since the frames were taken).
-  void Retake(const TMapList& list, LONG n, const FVSPR& desc);
-  // The keys of the objects whose frames taken meet `q`, ascending, into
-  // keys_: a look at every one.
-  void Look(const SPAN& q, bool byPoints);
   // The sheet of `list` is the one the index was made for, and its header
   // the one the index was made or kept for.
   bool ForSheet(const TMapList& list) const;
@@ -226,8 +217,6 @@ class TSheetFrameGrid {
 
   bool made_ = false;    // made for the sheet below (perhaps not serving)
   bool serves_ = false;  // the chain runs as one line: the index answers
-  bool laid_ = false;    // the grid laid out; else the frames taken answer
-  int looks_ = 0;        // questions asked since the frames were taken
   int sheet_ = 0;        // the sheet and descriptor file it was made for
   HANDLE file_ = nullptr;
   LONG count_ = 0;       // the header's count, first and last object as kept
@@ -244,15 +233,6 @@ class TSheetFrameGrid {
   GRIDARRAY<int32_t> starts_;   // by cell: first entry, and one past the last cell's
   GRIDARRAY<ENTRY> entries_;    // cell by cell
   std::vector<EXTRA> extras_;
-  // Until the grid is laid out: each object's frame, corners in order, and
-  // the bits of its size less one plus 1 (kReaches added when the frame
-  // reaches reach_ past the object's points), by number.
-  GRIDARRAY<FRAME> frames_;
-  GRIDARRAY<uint8_t> bits_;
-  // What the reading counted of them, where the chain holds every object
-  // and no frame was taken again since.
-  TAKEN taken_{};
-  bool takenCounted_ = false;
   // The last question's answer, ascending, while nothing changed since;
   // or that the walk answers it (refused_).
   bool asked_ = false;

@@ -58,22 +58,6 @@ constexpr size_t kLanes = 4;
 // In the bits of a frame taken: the frame reaches reach_ past its
 // object's points.
 constexpr uint8_t kReaches = 0x80;
-// Questions of a sheet the frames taken answer, each by a look at every
-// one, before the grid is laid out over them: none unless set. A look
-// spares laying the grid out (a few nanoseconds an object), but the
-// frames it keeps take about 17 bytes an object of memory new to the
-// process, where the grid takes about 10 and is laid out over frames taken
-// into the makings' working memory, which the process has touched already;
-// and a sheet asked again lets the frames go and has the grid's memory
-// anew. New memory costs a fault or a clearing a page, several times
-// the work spared on a virtual machine: a fresh process's first 100
-// clicks and selects on 1,000,000 objects in 100 sheets took about a tenth
-// longer with two looks, and the next 1,000 a twentieth.
-// Only on sheets of at most kLookMost objects, where a look costs tens of
-// microseconds: on larger ones it costs a good part of laying the grid
-// out, which the questions after pay back at once.
-int g_looksBeforeGrid = 0;
-constexpr LONG kLookMost = 1 << 15;
 
 // a / 2^shift rounded down and up (the shift of a negative number rounds
 // down).
@@ -92,10 +76,6 @@ int CeilLog2(double v) {
 LONG TSheetFrameIndex::MinObjects() { return g_minObjects; }
 
 void TSheetFrameIndex::SetMinObjects(LONG count) { g_minObjects = count > 1 ? count : 1; }
-
-int TSheetFrameIndex::LooksBeforeGrid() { return g_looksBeforeGrid; }
-
-void TSheetFrameIndex::SetLooksBeforeGrid(int looks) { g_looksBeforeGrid = std::max(looks, 0); }
 
 size_t TSheetFrameIndex::KeptBytes() {
   return g_keptBytes != 0 ? g_keptBytes : DefaultKeptBytes();
@@ -123,9 +103,6 @@ void TSheetFrameGrid::Forget() {
   GRIDARRAY<int32_t>().swap(starts_);
   GRIDARRAY<ENTRY>().swap(entries_);
   std::vector<EXTRA>().swap(extras_);
-  LetTakenGo();
-  laid_ = false;
-  looks_ = 0;
   asked_ = refused_ = byPoints_ = false;
   std::vector<int64_t>().swap(keys_);
 }
@@ -134,8 +111,7 @@ size_t TSheetFrameGrid::Bytes() const {
   return levels_.capacity() * sizeof(LEVEL) + narrow_.capacity() +
          places_.capacity() * sizeof(int32_t) +
          starts_.capacity() * sizeof(int32_t) + entries_.capacity() * sizeof(ENTRY) +
-         extras_.capacity() * sizeof(EXTRA) + keys_.capacity() * sizeof(int64_t) +
-         frames_.capacity() * sizeof(FRAME) + bits_.capacity();
+         extras_.capacity() * sizeof(EXTRA) + keys_.capacity() * sizeof(int64_t);
 }
 
 bool TSheetFrameGrid::ForSheet(const TMapList& list) const {
@@ -686,7 +662,7 @@ size_t TSheetFrameGrid::MostStagingBytes(size_t count) {
   return StagingBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
 }
 
-bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
+bool TSheetFrameGrid::Take(TMapList& list) {
   Forget();
   made_ = true;
   sheet_ = list.ListNumber;
@@ -697,18 +673,15 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
   const size_t count = size_t(count_);
   const OBJECTFRAMECONTEXT context = FrameContextOf(list);
   reach_ = ObjectFramePointsMargin(context);
-  FRAME* frames = nullptr;
-  uint8_t* bits = nullptr;
   try {
     // The frames as the walk reads them, each with its corners in order,
     // by number, and the bits of each one's size less one plus 1, with
-    // kReaches when the frame reaches reach_ past the object's points:
-    // kept with the index until the grid is laid out over them, or, laid
-    // out at once, in the working memory of the makings, which the process
-    // has touched already (fresh memory costs a fault a page on a virtual
-    // machine, and a block let go among the kept indexes' would scatter
-    // them). Those of objects the walk does not meet are left as they
-    // are: the grid takes only the chain's.
+    // kReaches when the frame reaches reach_ past the object's points, in
+    // the working memory of the makings, which the process has touched
+    // already (fresh memory costs a fault a page on a virtual machine, and
+    // a block let go among the kept indexes' would scatter them). Those of
+    // objects the walk does not meet are left as they are: the grid takes
+    // only the chain's.
     // Descriptors read at once: 192 KB, few calls to the system (each
     // costs microseconds on a virtual machine), their copy still in the
     // processor's cache when they are taken.
@@ -716,17 +689,9 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
     const size_t walkBytes =
         (count + 1) * (sizeof(LINKS) + 1) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     MAKESCRATCH& scratch = MakeScratch();
-    if (lay) {
-      scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
-      frames = scratch.Take<FRAME>(count + 1);
-      bits = scratch.Take<uint8_t>(count + 1);
-    } else {
-      frames_.resize(count + 1);
-      bits_.resize(count + 1);
-      frames = frames_.data();
-      bits = bits_.data();
-      scratch.Reset(walkBytes);
-    }
+    scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
+    FRAME* const frames = scratch.Take<FRAME>(count + 1);
+    uint8_t* const bits = scratch.Take<uint8_t>(count + 1);
 
     // The walk of the chain: each object met in turn, until one breaks
     // the line (WalkLinks).
@@ -812,23 +777,14 @@ bool TSheetFrameGrid::Take(TMapList& list, bool lay) {
       GRIDARRAY<uint8_t>().swap(narrow_);
       GRIDARRAY<int32_t>().swap(places_);
       wide_ = false;
-      LetTakenGo();
       return false;
     }
     serves_ = true;
-    taken_ = taken;
-    takenCounted_ = counted;
+    return Lay(list, frames, bits, counted ? &taken : nullptr);
   } catch (const std::bad_alloc&) {
     NoMemory(list);
     return false;
   }
-  return !lay || Lay(list, frames, bits, false);
-}
-
-void TSheetFrameGrid::LetTakenGo() {
-  GRIDARRAY<FRAME>().swap(frames_);
-  GRIDARRAY<uint8_t>().swap(bits_);
-  takenCounted_ = false;
 }
 
 void TSheetFrameGrid::NoMemory(const TMapList& list) {
@@ -841,11 +797,12 @@ void TSheetFrameGrid::NoMemory(const TMapList& list) {
   count_ = list.Head.Count, first_ = list.Head.First, last_ = list.Head.Last;
 }
 
-LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) const {
-  if (takenCounted_) {
-    *taken = taken_;
+LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, const TAKEN* read,
+                              TAKEN* taken) const {
+  if (read != nullptr) {
+    *taken = *read;
     LONG placed = 0;
-    for (const LONG k : taken_.perBits) placed += k;
+    for (const LONG k : read->perBits) placed += k;
     return placed;
   }
   const size_t count = size_t(count_);
@@ -868,20 +825,16 @@ LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, TAKEN* taken) 
   return placed;
 }
 
-bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bool reset) {
+bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, const TAKEN* read) {
   static_assert(kLevels == LEVELS);
   const size_t count = size_t(count_);
   try {
     // The sizes and the extent of the objects met; the others are in no
     // chain.
     TAKEN taken;
-    const LONG placed = Counted(frames, bits, &taken);
+    const LONG placed = Counted(frames, bits, read, &taken);
     const LONG x1 = taken.x1, y1 = taken.y1, x2 = taken.x2, y2 = taken.y2;
-    laid_ = true;
-    if (placed == 0) {
-      LetTakenGo();
-      return true;
-    }
+    if (placed == 0) return true;
     extent_ = SPAN{x1, y1, x2, y2};
     x0_ = x1, y0_ = y1;
 
@@ -925,7 +878,6 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
     // cells' starts laid out from the counts, and put in their cells.
     const size_t groups = size_t(cells) / kGroupCells + 1;
     MAKESCRATCH& scratch = MakeScratch();
-    if (reset) scratch.Reset(StagingBytes(size_t(placed), groups));
     ENTRY* const staged = scratch.Take<ENTRY>(size_t(placed));
     uint32_t* const stagedCells = scratch.Take<uint32_t>(size_t(placed));
     uint32_t* const lanes = scratch.Take<uint32_t>(groups * kLanes);
@@ -1021,50 +973,11 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, bo
       for (uint32_t e = begin; e < end; ++e) entries[cursor[gatheredCells[e] - first]++] = gathered[e];
     }
     starts[cells] = int32_t(put);
-    LetTakenGo();
     return true;
   } catch (const std::bad_alloc&) {
     NoMemory(list);
     return false;
   }
-}
-
-void TSheetFrameGrid::Look(const SPAN& q, bool byPoints) {
-  keys_.clear();
-  const size_t count = size_t(count_);
-  const PLACEREADER places = Places();
-  const FRAME* const frames = frames_.data();
-  const uint8_t* const bits = bits_.data();
-  // The numbers of the frames that meet the question, by a loop without
-  // branches (the question's corners are a frame's, within 32 bits).
-  MAKESCRATCH& scratch = MakeScratch();
-  scratch.Reset((count + 1) * sizeof(uint32_t));
-  uint32_t* const met = scratch.Take<uint32_t>(count + 1);
-  const LONG x1 = LONG(q.x1), y1 = LONG(q.y1), x2 = LONG(q.x2), y2 = LONG(q.y2);
-  size_t found = 0;
-  for (size_t n = 1; n <= count; ++n) {
-    const FRAME& f = frames[n];
-    met[found] = uint32_t(n);
-    found += size_t((f.X1 <= x2) & (f.X2 >= x1) & (f.Y1 <= y2) & (f.Y2 >= y1));
-  }
-  // As the grid answers: asked by points, a frame that reaches reach_
-  // past its object's points meets the question only when it meets the
-  // question drawn in by reach_.
-  const int64_t in = byPoints ? reach_ : 0;
-  const SPAN inner{q.x1 + in, q.y1 + in, q.x2 - in, q.y2 - in};
-  for (size_t k = 0; k < found; ++k) {
-    const uint32_t n = met[k];
-    const int32_t run = places(n);
-    if (run == NOT_IN_CHAIN) continue;
-    const FRAME& f = frames[n];
-    if (in > 0 && (bits[n] & kReaches) != 0 &&
-        (f.X1 > inner.x2 || f.X2 < inner.x1 || f.Y1 > inner.y2 || f.Y2 < inner.y1))
-      continue;
-    keys_.push_back(int64_t(run) << 32 | int64_t(n));
-  }
-  // Run and number order the objects as the chain does: numbers rise
-  // within a run, so only runs out of order need a sort.
-  if (!std::is_sorted(keys_.begin(), keys_.end())) std::sort(keys_.begin(), keys_.end());
 }
 
 bool TSheetFrameGrid::Gather(const SPAN& question, bool byPoints) {
@@ -1249,8 +1162,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
       const double asked = double(q.x2 - q.x1) * double(q.y2 - q.y1);
       if (sheet > 0.0 && std::isfinite(sheet) && asked > sheet * kSmallShare) return false;
     }
-    // Laid out at once where looks would not pay.
-    if (!Take(list, g_looksBeforeGrid == 0 || list.Head.Count > kLookMost)) return false;
+    if (!Take(list)) return false;
     bound.grown = true;
   }
   if (!serves_) return false;
@@ -1267,16 +1179,7 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
     bool gathered;
     g_gridQuestions.fetch_add(1, std::memory_order_relaxed);
     try {
-      if (!laid_ && ++looks_ > g_looksBeforeGrid) {
-        bound.grown = true;
-        if (!Lay(list, frames_.data(), bits_.data(), true)) return false;
-      }
-      if (laid_) {
-        gathered = Gather(q, byPoints);
-      } else {
-        Look(q, byPoints);
-        gathered = true;
-      }
+      gathered = Gather(q, byPoints);
     } catch (const std::bad_alloc&) {
       std::vector<int64_t>().swap(keys_);
       return false;
@@ -1305,13 +1208,6 @@ bool TSheetFrameGrid::Meeting(TMapList& list, const FRAME& frame, LONG from, int
   }
   *out = ANSWER{begin, int32_t(end - begin), direction > 0 ? 1 : -1};
   return true;
-}
-
-void TSheetFrameGrid::Retake(const TMapList& list, LONG n, const FVSPR& desc) {
-  takenCounted_ = false;
-  const FRAME f = OrderedFrame(desc);
-  frames_[size_t(n)] = f;
-  bits_[size_t(n)] = TakenBits(f, (Marked(list, n, desc) & REACHES) != 0);
 }
 
 void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) {
@@ -1345,15 +1241,7 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
     run = runOf(after) - 1;
   }
   try {
-    if (!laid_) {
-      // Only taken: the object joins the frames taken, in its run.
-      frames_.emplace_back();
-      bits_.emplace_back();
-      PushPlace(run);
-      Retake(list, n, desc);
-    } else {
-      PushPlace(NOT_IN_CHAIN);
-    }
+    PushPlace(NOT_IN_CHAIN);
   } catch (const std::bad_alloc&) {
     Forget();
     return;
@@ -1361,7 +1249,7 @@ void TSheetFrameGrid::Appended(const TMapList& list, LONG n, const FVSPR& desc) 
   count_ = n;
   first_ = list.Head.First;
   last_ = list.Head.Last;
-  if (laid_ && !PutExtra(n, run, FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2})) Forget();
+  if (!PutExtra(n, run, FRAME{desc.X1, desc.Y1, desc.X2, desc.Y2})) Forget();
 }
 
 void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
@@ -1376,11 +1264,6 @@ void TSheetFrameGrid::Changed(const TMapList& list, LONG n, const FVSPR& desc) {
   if (place == NOT_IN_CHAIN) return;
   const FRAME frame{desc.X1, desc.Y1, desc.X2, desc.Y2};
   const SPAN s = SpanOf<SPAN>(frame);
-  if (!laid_) {
-    // Only taken: the frame taken is the new one.
-    Retake(list, n, desc);
-    return;
-  }
   if (place <= -2) {
     extras_[ExtraIndex(place)].frame = frame;
     Widen(s);

@@ -17,11 +17,8 @@
 // as its frame, the cell of its frame's lowest corner, with its frame
 // beside its number in a byte a side (rounded outwards within the cell),
 // so that a question reads only the descriptors whose frames may meet it.
-// The grid is laid out at the first question. A sheet of up to 32,768
-// objects may answer its first questions by a look at every frame the
-// walk took instead (LooksBeforeGrid), keeping the frames until the grid
-// is laid out: that spares the laying out to a sheet asked once or twice,
-// at nearly twice the memory until then.
+// The grid is laid out at the first question, over the frames the walk
+// took into working memory the process has touched already.
 // Objects written since (appended, or their frames moved to another cell)
 // are held with their whole frames in a short list beside the grid. The
 // extent of every frame the index holds lets a question pass over a sheet
@@ -41,11 +38,11 @@
 // circle, links that do not match), or a question whose frame spans much
 // of the sheet, is left to the walk.
 //
-// Memory: about 10 bytes an object (18 while frames are kept for looks),
-// 13 (21) where the chain runs in more runs than a byte tells apart, while
-// the sheet is open or kept by the map among its recently used sheets,
-// the indexes the map keeps together within KeptBytes (TMapList), freed
-// when the sheet closes or the index forgets itself.
+// Memory: about 10 bytes an object, 13 where the chain runs in more runs
+// than a byte tells apart, while the sheet is open or kept by the map
+// among its recently used sheets, the indexes the map keeps together
+// within KeptBytes (TMapList), freed when the sheet closes or the index
+// forgets itself.
 #pragma once
 
 #include <cstddef>
@@ -86,12 +83,6 @@ class TSheetFrameIndex {
   // of the machine's memory and at least 128 MB.
   static size_t KeptBytes();
   static void SetKeptBytes(size_t bytes);
-  // The questions of a sheet answered by a look at every frame taken
-  // before the grid is laid out over them (0 unless set: the first
-  // question lays it out).
-  static int LooksBeforeGrid();
-  static void SetLooksBeforeGrid(int looks);
-
   // The objects a question names, in the order of the walk it stands for:
   // Count of them, the i-th At(i). Valid until the next question or write.
   struct ANSWER {

@@ -439,31 +439,6 @@ TEST_F(SheetFrameWrites, AppendsRewritesDeletionsAndUndoKeepItInStep) {
   Expect("after undo");
 }
 
-// Before the grid is laid out the frames the walk took answer, and take
-// the writes in; the grid laid out over them afterwards holds them too.
-TEST_F(SheetFrameWrites, WritesBeforeTheGridIsLaidOutAreTakenIn) {
-  struct Looks {
-    int looks = TSheetFrameIndex::LooksBeforeGrid();
-    ~Looks() { TSheetFrameIndex::SetLooksBeforeGrid(looks); }
-  } restore;
-  TSheetFrameIndex::SetLooksBeforeGrid(1 << 20);
-  map.WorkMode(0);
-  for (int i = 0; i < 600; ++i) ASSERT_GT(Append(map, LOCAL_LINE + i % 4, random), 0);
-  Expect("taken");
-  const size_t taken = map.List.FrameIndex.Bytes();
-  for (int local : {LOCAL_POLYGON, LOCAL_LINE, LOCAL_MIXED, LOCAL_POINT, LOCAL_TITLE})
-    ASSERT_GT(Append(map, local, random), 0) << local;
-  Expect("after appends");
-  for (int k = 0; k < 40; ++k) {
-    const int n = 1 + int(random() % map.List.Count());
-    ASSERT_EQ(n, Move(map, n, int(random() % 5), random)) << n;
-  }
-  Expect("after rewrites");
-  TSheetFrameIndex::SetLooksBeforeGrid(0);
-  Expect("laid out");
-  EXPECT_LT(map.List.FrameIndex.Bytes(), taken) << "the frames taken were kept";
-}
-
 TEST_F(SheetFrameWrites, AnotherSheetObjectsWritesAreSeen) {
   map.WorkMode(0);
   for (int i = 0; i < 400; ++i) ASSERT_GT(Append(map, int(random() % 6), random), 0);

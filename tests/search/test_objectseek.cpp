@@ -372,41 +372,32 @@ TEST_F(AreaThroughTheIndex, LinesAndAreasAreMetByTheirPoints) {
       }
     }
   }
-  // Small questions at random on sheet 1, by points and by stored frames,
-  // answered by the grid and by looks at every frame taken (the setting
-  // put back however the test ends).
-  struct Looks {
-    int looks = TSheetFrameIndex::LooksBeforeGrid();
-    ~Looks() { TSheetFrameIndex::SetLooksBeforeGrid(looks); }
-  } restore;
-  for (const int grid : {0, 1 << 20}) {
-    TSheetFrameIndex::SetLooksBeforeGrid(grid);
+  // Small questions at random on sheet 1, by points and by stored frames.
+  TSheetFrameIndex::SetMinObjects(100);
+  m.map.List.FrameIndex.Forget();
+  ASSERT_EQ(1, m.map.OpenList(1));
+  TMapList& list = m.map.List;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> at(seltest::kGround, seltest::kGround + side);
+  int64_t named = 0, stored = 0;
+  for (int k = 0; k < 200; ++k) {
+    const LONG x = LONG(at(random)), y = LONG(at(random));
+    const FRAME q{x, y, x + 10, y + 10};
+    TSheetFrameIndex::ANSWER a;
+    ASSERT_TRUE(list.FrameIndex.Meeting(list, q, 0, 1, &a, false));
+    std::set<LONG> loose;
+    for (int32_t i = 0; i < a.Count; ++i) loose.insert(a.At(i));
+    ASSERT_TRUE(list.FrameIndex.Meeting(list, q, 0, 1, &a, true));
+    std::set<LONG> tight;
+    for (int32_t i = 0; i < a.Count; ++i) tight.insert(a.At(i));
+    EXPECT_TRUE(std::includes(loose.begin(), loose.end(), tight.begin(), tight.end()));
+    named += int64_t(tight.size()), stored += int64_t(loose.size());
+    for (const int n : Ask(Box(x - seltest::kGround, y - seltest::kGround, 10, 10), 0, 0, 0, false).forward)
+      EXPECT_TRUE(n / 100000 != 1 || tight.count(n % 100000) == 1) << n << " at " << x << "," << y;
     TSheetFrameIndex::SetMinObjects(100);
-    m.map.List.FrameIndex.Forget();
     ASSERT_EQ(1, m.map.OpenList(1));
-    TMapList& list = m.map.List;
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> at(seltest::kGround, seltest::kGround + side);
-    int64_t named = 0, stored = 0;
-    for (int k = 0; k < 200; ++k) {
-      const LONG x = LONG(at(random)), y = LONG(at(random));
-      const FRAME q{x, y, x + 10, y + 10};
-      TSheetFrameIndex::ANSWER a;
-      ASSERT_TRUE(list.FrameIndex.Meeting(list, q, 0, 1, &a, false));
-      std::set<LONG> loose;
-      for (int32_t i = 0; i < a.Count; ++i) loose.insert(a.At(i));
-      ASSERT_TRUE(list.FrameIndex.Meeting(list, q, 0, 1, &a, true));
-      std::set<LONG> tight;
-      for (int32_t i = 0; i < a.Count; ++i) tight.insert(a.At(i));
-      EXPECT_TRUE(std::includes(loose.begin(), loose.end(), tight.begin(), tight.end()));
-      named += int64_t(tight.size()), stored += int64_t(loose.size());
-      for (const int n : Ask(Box(x - seltest::kGround, y - seltest::kGround, 10, 10), 0, 0, 0, false).forward)
-        EXPECT_TRUE(n / 100000 != 1 || tight.count(n % 100000) == 1) << n << " at " << x << "," << y;
-      TSheetFrameIndex::SetMinObjects(100);
-      ASSERT_EQ(1, m.map.OpenList(1));
-    }
-    EXPECT_LT(named, stored) << named << " named against " << stored;
   }
+  EXPECT_LT(named, stored) << named << " named against " << stored;
 }
 
 // An area over much of a sheet's objects, sought object by object after a
