@@ -2093,7 +2093,9 @@ MachineCosts MeasureMachineCosts(const Scene* s) {
     int fd;
     char* view;
     int64_t length;
+    int64_t start;  // the block its touches begin at
   };
+  std::mt19937 rng(7);
   std::vector<MAPPED> files;
   for (int n = 1; n <= s->grid * s->grid; ++n) {
     const std::string name = s->folder.path() + "S" + std::to_string(n) + ".DAT";
@@ -2106,11 +2108,10 @@ MachineCosts MeasureMachineCosts(const Scene* s) {
       close(fd);
       continue;
     }
-    files.push_back({fd, static_cast<char*>(view), length});
+    files.push_back({fd, static_cast<char*>(view), length, int64_t(rng() % uint64_t(length / kBlock))});
   }
   MachineCosts costs;
   if (!files.empty()) {
-    std::mt19937 rng(7);
     std::vector<double> touches, calls;
     std::vector<char> buffer(static_cast<size_t>(kRead));
     volatile char sink = 0;
@@ -2119,7 +2120,7 @@ MachineCosts MeasureMachineCosts(const Scene* s) {
       // A block not touched before: each file's blocks in turn from a
       // random start, a file taken again only after every other.
       const int64_t blocks = f.length / kBlock;
-      const int64_t block = (int64_t(rng() % uint64_t(blocks)) + k / int64_t(files.size())) % blocks;
+      const int64_t block = (f.start + k / int64_t(files.size())) % blocks;
       char* at = f.view + block * kBlock;
       const auto t0 = std::chrono::steady_clock::now();
       madvise(at, size_t(kBlock), MADV_POPULATE_READ);
