@@ -376,8 +376,20 @@ struct LINKS {
 // Four coordinates in one vector: a frame's corners.
 typedef int32_t QUAD __attribute__((vector_size(16)));
 
+// What the reading learns of the chain's commonest form, the objects of
+// one local type after those of another, each type's in rising numbers
+// (as appends lay a chain out): by local type, its highest number read,
+// and whether each object read so far is linked both ways to the one of
+// its type read before it.
+struct BYTYPES {
+  LONG last[16] = {};
+  bool linked = true;
+};
+
 // The links, local types, frames (corners in order) and bits (TakenBits)
-// of the `k` descriptors read, into the first `k` of each; and their
+// of the `k` descriptors read, objects `at` to `at + k - 1`, into their
+// places in each (by number); what they tell of the chain by local type
+// added to `types`; and their
 // extent and sizes added to those counted before (`extent`: least
 // corners in its first two, greatest in its last two), the sizes counted
 // four ways in turn, so that a frame of the size the one before had does
@@ -387,27 +399,91 @@ typedef int32_t QUAD __attribute__((vector_size(16)));
 // loop reads, and the registers are its own; made twice, for processors
 // with and without 256-bit vectors.
 __attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void TakeRead(
-    const FVSPR* read, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals, FRAME* frames,
-    uint8_t* bits, QUAD (&extent)[2], LONG (&perBits)[4][kLevels]) {
+    const FVSPR* read, LONG at, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals,
+    FRAME* frames, uint8_t* bits, BYTYPES& types, QUAD (&extent)[2],
+    LONG (&perBits)[4][kLevels]) {
   static_assert(offsetof(FVSPR, Y2) == offsetof(FVSPR, X1) + 12 && sizeof(FRAME) == 16);
   QUAD least = extent[0], most = extent[1];
+  // Kept here while the loop runs: the stores of bytes could otherwise be
+  // taken to change them.
+  LONG last[16];
+  std::memcpy(last, types.last, sizeof(last));
+  uint32_t unlinked = 0;
   for (LONG i = 0; i < k; ++i) {
     const FVSPR& d = read[i];
-    links[i] = LINKS{d.Next, d.Back};
-    locals[i] = uint8_t(d.Local & 0x0F);
+    const uint32_t n = uint32_t(at + i);
+    const uint32_t type = d.Local & 0x0Fu;
+    // Linked both ways to the last one of its type, where there is one.
+    const uint32_t before = uint32_t(last[type]);
+    unlinked |= uint32_t(before != 0) & (uint32_t(links[before].next != n) | (d.Back != before));
+    last[type] = LONG(n);
+    links[n] = LINKS{d.Next, d.Back};
+    locals[n] = uint8_t(type);
     QUAD v;
     std::memcpy(&v, &d.X1, sizeof(v));
     const QUAD swapped = __builtin_shufflevector(v, v, 2, 3, 0, 1);
     const QUAD low = v < swapped ? v : swapped, high = v < swapped ? swapped : v;
     const QUAD f = __builtin_shufflevector(low, high, 0, 1, 6, 7);
-    std::memcpy(&frames[i], &f, sizeof(f));
+    std::memcpy(&frames[n], &f, sizeof(f));
     least = f < least ? f : least;
     most = f > most ? f : most;
     const int b = BitsOf(FRAME{f[0], f[1], f[2], f[3]});
-    bits[i] = uint8_t(b + 1) | (kinds.Of(d) ? kReaches : 0);
+    bits[n] = uint8_t(b + 1) | (kinds.Of(d) ? kReaches : 0);
     ++perBits[i & 3][b];
   }
   extent[0] = least, extent[1] = most;
+  std::memcpy(types.last, last, sizeof(last));
+  types.linked = types.linked && unlinked == 0;
+}
+
+// The runs of the chain read into `types`, where it runs by local type
+// (BYTYPES) from object `first` to `last` of `count`, one type after
+// another, each linked both ways to the one before: the run of each type
+// into `runOf` (from 0, in the chain's order) and how many into `runs`.
+// False where it does not, to be walked.
+bool RunsByType(const BYTYPES& types, const LINKS* links, const uint8_t* locals, LONG first,
+                LONG last, LONG count, uint8_t (&runOf)[16], int* runs) {
+  if (!types.linked || first < 1 || first > count || links[first].back != 0) return false;
+  uint32_t present = 0;
+  for (int t = 0; t < 16; ++t)
+    if (types.last[t] != 0) present |= 1u << t;
+  // Each type's objects come together once. The chain enters a type at
+  // its lowest number: any other links back to one of its own type.
+  uint32_t met = 0;
+  int run = 0;
+  LONG at = first;
+  for (;;) {
+    const uint32_t t = locals[at];
+    if ((met & 1u << t) != 0) return false;
+    met |= 1u << t;
+    runOf[t] = uint8_t(run++);
+    const LONG end = types.last[t];
+    const uint32_t next = links[end].next;
+    if (next == 0 || next > uint32_t(count)) {
+      *runs = run;
+      return end == last && met == present;
+    }
+    if (links[next].back != uint32_t(end)) return false;
+    at = LONG(next);
+  }
+}
+
+// The places as bytes of objects 1 .. count of a chain by local type:
+// byte `base` + the run of its type.
+__attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void PlaceByType(
+    const uint8_t* locals, size_t count, const uint8_t (&runOf)[16], uint8_t base,
+    uint8_t* places) {
+  typedef uint8_t BYTES16 __attribute__((vector_size(16)));
+  BYTES16 table;
+  for (int t = 0; t < 16; ++t) table[t] = uint8_t(base + runOf[t]);
+  size_t n = 1;
+  for (; n + 16 <= count + 1; n += 16) {
+    BYTES16 type;
+    std::memcpy(&type, locals + n, sizeof(type));
+    const BYTES16 place = __builtin_shuffle(table, type);
+    std::memcpy(places + n, &place, sizeof(place));
+  }
+  for (; n <= count; ++n) places[n] = table[locals[n]];
 }
 
 // A walk of the chain, object by object: where it is (the last object
@@ -720,18 +796,32 @@ bool TSheetFrameGrid::Take(TMapList& list) {
       QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
                         {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
       LONG perBits[4][kLevels] = {};
+      BYTYPES types;
+      links[0] = LINKS{};
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
         if (!ReadDescriptors(file_, first, k, read)) {
           whole = false;
           break;
         }
-        TakeRead(read, k, kinds, links + first, locals + first, frames + first, bits + first,
-                 extent, perBits);
+        TakeRead(read, first, k, kinds, links, locals, frames, bits, types, extent, perBits);
       }
-      if (whole) {
+      uint8_t runOf[16] = {};
+      int runs = 0;
+      if (whole && RunsByType(types, links, locals, list.Head.First, list.Head.Last, count_, runOf,
+                              &runs)) {
+        // The walk would meet every object, type after type: its places
+        // without it.
+        PlaceByType(locals, count, runOf, uint8_t(FIRST_RUN - NARROW_BASE), narrow_.data());
+        walked.last = list.Head.Last;
+        walked.met = count_;
+        walked.run = FIRST_RUN + runs - 1;
+        walked.local = locals[list.Head.Last];
+      } else if (whole) {
         walked = WalkLinks<uint8_t>(links, locals, narrow_.data(), list.Head.First, count_,
                                     FIRST_RUN, 0, NARROW_BASE);
+      }
+      if (whole) {
         if (walked.full) {
           // More runs than bytes hold: walked again into words.
           GRIDARRAY<uint8_t>().swap(narrow_);

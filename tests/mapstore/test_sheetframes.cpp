@@ -162,15 +162,20 @@ class SheetFrameChains : public ::testing::Test {
   // (a few of them huge, a few with swapped corners), linked in the order
   // `order` gives (numbers from 1; objects left out are in no chain), or,
   // `byLocal`, in that order within each local type, the types one after
-  // another (a run each, as a writer's chains run).
-  void Write(int count, const std::vector<LONG>& order, bool byLocal = false) {
+  // another (a run each, as a writer's chains run): in rising order of
+  // type (1), falling (-1), or rising with the chain's first object moved
+  // to its end (2: one type met in two places).
+  void Write(int count, const std::vector<LONG>& order, int byLocal = 0) {
     sheettest::SheetBuilder s;
     std::vector<int> locals(size_t(count) + 1);
     for (int n = 1; n <= count; ++n) s.Add(locals[size_t(n)] = int(random() % 5), Bytes());
     std::vector<LONG> chain = order;
-    if (byLocal)
-      std::stable_sort(chain.begin(), chain.end(),
-                       [&](LONG a, LONG b) { return locals[size_t(a)] < locals[size_t(b)]; });
+    if (byLocal != 0)
+      std::stable_sort(chain.begin(), chain.end(), [&](LONG a, LONG b) {
+        return byLocal < 0 ? locals[size_t(a)] > locals[size_t(b)]
+                           : locals[size_t(a)] < locals[size_t(b)];
+      });
+    if (byLocal == 2) std::rotate(chain.begin(), chain.begin() + 1, chain.end());
     for (int n = 1; n <= count; ++n) {
       FVSPR d;
       std::memcpy(&d, s.hdr.data() + 48 * n, sizeof(d));
@@ -218,14 +223,18 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
   struct SHAPE {
     const char* name;
     std::vector<LONG> chain;
-    bool byLocal = false;  // a run by local type (Write)
+    int byLocal = 0;  // runs by local type (Write)
   };
   const SHAPE shapes[] = {
       {"in number order", Numbers(count)},
       {"in a scattered order", shuffled},
       {"in reverse order", reversed},
       {"half of the objects", part},
-      {"a run by local type", Numbers(count), true},
+      {"a run by local type", Numbers(count), 1},
+      {"a run by local type, the types falling", Numbers(count), -1},
+      {"by local type, scattered within each", shuffled, 1},
+      {"by local type, half of the objects", part, 1},
+      {"by local type, one type in two places", Numbers(count), 2},
   };
   // Two sheets: the descriptor cache is smaller than the sheet.
   sheettest::TestMap map(dir.path(), 2);
@@ -245,7 +254,9 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
       EXPECT_GT(list.FrameIndex.Bytes(), size_t(0)) << name;
       // Few runs: a byte an object tells each one's run (where the
       // descriptors are read in blocks).
-      if (byLocal && views) {
+      const bool fewRuns = (byLocal == 1 || byLocal == -1) && chain.size() == size_t(count) &&
+                           std::is_sorted(chain.begin(), chain.end());
+      if (fewRuns && views) {
         EXPECT_LT(list.FrameIndex.Bytes(), size_t(count) * 11) << name;
       }
       // The memory goes with the sheet.
@@ -280,33 +291,29 @@ TEST_F(SheetFrameChains, ChainsNotInOneLineAreLeftToTheWalk) {
   const int count = 500;
   sheettest::TestMap map(dir.path(), 1);
   TSheetFrameIndex::ANSWER named;
-  // A circle: the last object links to the first.
-  Write(count, Numbers(count));
-  {
-    Bytes hdr = sheettest::ReadFile(dir / "S1.HDR");
-    FVSPR d;
-    std::memcpy(&d, hdr.data() + 48 * count, sizeof(d));
-    d.Next = 1;
-    std::memcpy(hdr.data() + 48 * count, &d, sizeof(d));
-    sheettest::WriteFile(dir / "S1.HDR", hdr);
-    TMapList list;
-    ASSERT_EQ(1, list.Open(&map, 1));
-    EXPECT_FALSE(list.FrameIndex.Meeting(list, FRAME{0, 0, 10, 10}, 0, 1, &named));
-    list.Close(1);
-  }
-  // A back link that names another object than the one before.
-  Write(count, Numbers(count));
-  {
-    Bytes hdr = sheettest::ReadFile(dir / "S1.HDR");
-    FVSPR d;
-    std::memcpy(&d, hdr.data() + 48 * 200, sizeof(d));
-    d.Back = 150;
-    std::memcpy(hdr.data() + 48 * 200, &d, sizeof(d));
-    sheettest::WriteFile(dir / "S1.HDR", hdr);
-    TMapList list;
-    ASSERT_EQ(1, list.Open(&map, 1));
-    EXPECT_FALSE(list.FrameIndex.Meeting(list, FRAME{0, 0, 10, 10}, 0, 1, &named));
-    list.Close(1);
+  // In number order, and by local type (a run each), the chain as the
+  // header names it:
+  for (const int byLocal : {0, 1}) {
+    const auto broken = [&](const char* name, auto&& change) {
+      Write(count, Numbers(count), byLocal);
+      Bytes hdr = sheettest::ReadFile(dir / "S1.HDR");
+      HDRHEAD head;
+      std::memcpy(&head, hdr.data(), sizeof(head));
+      FVSPR d;
+      std::memcpy(&d, hdr.data() + 48 * head.Last, sizeof(d));
+      change(head, d);
+      std::memcpy(hdr.data() + 48 * head.Last, &d, sizeof(d));
+      sheettest::WriteFile(dir / "S1.HDR", hdr);
+      TMapList list;
+      ASSERT_EQ(1, list.Open(&map, 1));
+      EXPECT_FALSE(list.FrameIndex.Meeting(list, FRAME{0, 0, 10, 10}, 0, 1, &named))
+          << name << ", by local type " << byLocal;
+      list.Close(1);
+    };
+    // A circle: the last object links to the first.
+    broken("a circle", [](const HDRHEAD& head, FVSPR& d) { d.Next = DWORD(head.First); });
+    // A back link that names another object than the one before.
+    broken("a back link astray", [](const HDRHEAD& head, FVSPR& d) { d.Back = DWORD(head.First); });
   }
   // Below the least count the walk answers too.
   Write(50, Numbers(50));
