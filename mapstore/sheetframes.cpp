@@ -51,6 +51,11 @@ constexpr double kSmallShare = 1.0 / 16;
 // writes to few places at once, small enough that a group's entries stay
 // in the processor's cache while they are put in cells.
 constexpr size_t kGroupCells = 4096;
+// Entries of at most this many bytes in all are put in their cells in one
+// group however many cells there are: the entries and the cells' counts
+// then stay in the processor's larger cache, and the gathering by group
+// is saved.
+constexpr size_t kOneGroupBytes = size_t(1) << 20;
 // The gathering writes each group's entries in this many lanes, taken in
 // turn by number, so that an entry's place does not wait for the one
 // before in its group to be counted.
@@ -734,8 +739,10 @@ size_t TSheetFrameGrid::StagingBytes(size_t placed, size_t groups) {
 }
 
 size_t TSheetFrameGrid::MostStagingBytes(size_t count) {
-  // A grid has at most twice as many cells as objects, and a few more.
-  return StagingBytes(count, (2 * count + 16 * kLevels) / kGroupCells + 1);
+  // A grid has at most twice as many cells as objects, and a few more;
+  // in one group, a count for each.
+  const size_t cells = 2 * count + 16 * kLevels;
+  return StagingBytes(count, cells / kGroupCells + 1) + cells * sizeof(uint32_t) + 64;
 }
 
 bool TSheetFrameGrid::Take(TMapList& list) {
@@ -966,7 +973,9 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, co
     // of the entry before: staged in number order, gathered by group where
     // there are several, and then, group by group, counted by cell, the
     // cells' starts laid out from the counts, and put in their cells.
-    const size_t groups = size_t(cells) / kGroupCells + 1;
+    const bool oneGroup = size_t(placed) * sizeof(ENTRY) <= kOneGroupBytes;
+    const size_t groups = oneGroup ? 1 : size_t(cells) / kGroupCells + 1;
+    const size_t groupCells = oneGroup ? std::max(size_t(cells), kGroupCells) : kGroupCells;
     MAKESCRATCH& scratch = MakeScratch();
     ENTRY* const staged = scratch.Take<ENTRY>(size_t(placed));
     uint32_t* const stagedCells = scratch.Take<uint32_t>(size_t(placed));
@@ -979,7 +988,10 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, co
     const uint32_t* gatheredCells = stagedCells;
     std::fill_n(lanes, groups * kLanes, 0u);
     // One group is counted by cell as it is staged; several by lane.
-    uint32_t cursor[kGroupCells];
+    uint32_t onStack[kGroupCells];
+    uint32_t* const cursor =
+        groupCells > kGroupCells ? scratch.Take<uint32_t>(groupCells) : onStack;
+    if (cursor == nullptr) throw std::bad_alloc();
     if (groups == 1) std::fill_n(cursor, size_t(cells), 0u);
     uint32_t* const counts = groups > 1 ? lanes : cursor;
     // How a frame of each taken bits goes into the grid: its level is
@@ -1046,9 +1058,9 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, co
     ENTRY* const entries = entries_.data();
     uint32_t put = 0;
     for (size_t g = 0; g < groups; ++g) {
-      const size_t first = g * kGroupCells;
+      const size_t first = g * groupCells;
       if (first >= size_t(cells)) break;
-      const size_t within = std::min(kGroupCells, size_t(cells) - first);
+      const size_t within = std::min(groupCells, size_t(cells) - first);
       const uint32_t begin = groupAt[g], end = groupAt[g + 1];
       if (groups > 1) {
         std::fill_n(cursor, within, 0u);
