@@ -56,6 +56,7 @@ constexpr size_t kGroupCells = 4096;
 // then stay in the processor's larger cache, and the gathering by group
 // is saved.
 constexpr size_t kOneGroupBytes = size_t(1) << 20;
+size_t g_oneGroupBytes = kOneGroupBytes;
 // The gathering writes each group's entries in this many lanes, taken in
 // turn by number, so that an entry's place does not wait for the one
 // before in its group to be counted.
@@ -87,6 +88,10 @@ size_t TSheetFrameIndex::KeptBytes() {
 }
 
 void TSheetFrameIndex::SetKeptBytes(size_t bytes) { g_keptBytes = bytes != 0 ? bytes : 1; }
+
+void TSheetFrameIndex::SetOneGroupBytes(size_t bytes) {
+  g_oneGroupBytes = bytes != 0 ? bytes : kOneGroupBytes;
+}
 
 uint64_t TSheetFrameIndex::GridQuestions() {
   return g_gridQuestions.load(std::memory_order_relaxed);
@@ -973,7 +978,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, co
     // of the entry before: staged in number order, gathered by group where
     // there are several, and then, group by group, counted by cell, the
     // cells' starts laid out from the counts, and put in their cells.
-    const bool oneGroup = size_t(placed) * sizeof(ENTRY) <= kOneGroupBytes;
+    const bool oneGroup = size_t(placed) * sizeof(ENTRY) <= g_oneGroupBytes;
     const size_t groups = oneGroup ? 1 : size_t(cells) / kGroupCells + 1;
     const size_t groupCells = oneGroup ? std::max(size_t(cells), kGroupCells) : kGroupCells;
     MAKESCRATCH& scratch = MakeScratch();

@@ -126,6 +126,10 @@ class TSheetFrameIndex {
   // The questions the grids of all indexes were asked, answered or not
   // (for the tests).
   static uint64_t GridQuestions();
+  // The most bytes of entries a grid puts in its cells in one group,
+  // whatever its cells; beyond them, in groups of a few thousand cells
+  // (for the tests; 0: as made).
+  static void SetOneGroupBytes(size_t bytes);
 
   // Whether the index is made (for the tests), and the bytes it holds.
   bool Made() const;

@@ -267,17 +267,22 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
   }
 }
 
-// Enough objects that their cells are sorted in several groups, the grid
-// laid out at the first question; every object in the chain (its entries
-// staged eight at a time where the processor can), and a few in none.
+// Enough objects that their cells are more than a group holds, the grid
+// laid out at the first question, the entries put in their cells in one
+// group and, as a larger sheet's, in several; every object in the chain
+// (its entries staged eight at a time where the processor can), and a few
+// in none.
 TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
   const int count = 40000;
   sheettest::TestMap map(dir.path(), 1);
-  for (const int outside : {0, 100}) {
-    const std::string name = "many cells, " + std::to_string(outside) + " in no chain";
+  for (const int outside : {0, 100, -100}) {
+    // Negative: the same objects out, the entries in groups.
+    TSheetFrameIndex::SetOneGroupBytes(outside < 0 ? 1 : 0);
+    const std::string name = "many cells, " + std::to_string(std::abs(outside)) +
+                             " in no chain" + (outside < 0 ? ", in groups" : "");
     std::vector<LONG> shuffled = Numbers(count);
     std::shuffle(shuffled.begin(), shuffled.end(), random);
-    shuffled.resize(size_t(count - outside));
+    shuffled.resize(size_t(count - std::abs(outside)));
     Write(count, shuffled);
     TMapList list;
     ASSERT_EQ(1, list.Open(&map, 1)) << name;
@@ -285,6 +290,7 @@ TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
     EXPECT_TRUE(list.FrameIndex.Made()) << name;
     list.Close(1);
   }
+  TSheetFrameIndex::SetOneGroupBytes(0);
 }
 
 TEST_F(SheetFrameChains, ChainsNotInOneLineAreLeftToTheWalk) {
