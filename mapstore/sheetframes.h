@@ -8,8 +8,11 @@
 // is asked of an open sheet of at least MinObjects objects: the
 // descriptors read from the file in order, in blocks, and the chain then
 // followed by their links alone where no links are mended in memory, else
-// through the sheet's descriptor cache as every walk reads them. Along that
-// walk the objects fall into runs of rising numbers, a new run where the
+// through the sheet's descriptor cache as every walk reads them. A chain
+// as appends lay it out (each local type's objects together, in rising
+// numbers) is told by the reading, each object's links checked against
+// the one of its type before it, and needs no walk. Along the chain
+// the objects fall into runs of rising numbers, a new run where the
 // number falls or the local type changes: run and number then order the
 // objects as the chain does, and an object appended behind the last one
 // of a run joins that run without any other object's place changing. Each
