@@ -399,15 +399,14 @@ struct BYTYPES {
 // The links, local types, frames (corners in order) and bits (TakenBits)
 // of the `k` descriptors read, objects `at` to `at + k - 1`, into their
 // places in each (by number); what they tell of the chain by local type
-// added to `types`; and their
-// extent and sizes added to those counted before (`extent`: least
-// corners in its first two, greatest in its last two), the sizes counted
-// four ways in turn, so that a frame of the size the one before had does
-// not wait for that one's count to be stored. Each frame ordered as one
-// vector, without a branch. A function of its own over plain pointers:
-// the stores of bytes could otherwise be taken to change whatever else the
-// loop reads, and the registers are its own; made twice, for processors
-// with and without 256-bit vectors.
+// added to `types`; and their extent and sizes added to those counted
+// before (`extent`: least corners in its first two, greatest in its last
+// two), the sizes counted four ways in turn, so that a frame of the size
+// the one before had does not wait for that one's count to be stored.
+// Each frame ordered as one vector, without a branch. A function of its
+// own over plain pointers: the stores of bytes could otherwise be taken
+// to change whatever else the loop reads, and the registers are its own;
+// made twice, for processors with and without 256-bit vectors.
 __attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void TakeRead(
     const FVSPR* read, LONG at, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals,
     FRAME* frames, uint8_t* bits, BYTYPES& types, QUAD (&extent)[2],
