@@ -170,8 +170,9 @@ class TSheetFrameGrid {
     LONG perBits[LEVELS];
   };
 
-  // Walks the chain, taking each object's frame and run, and lays out the
-  // grid over them; false when the walk must answer (the index is then
+  // Reads the chain, taking each object's frame and run (walking its
+  // links where it is not laid out by local type), and lays out the grid
+  // over them; false when the walk must answer (the index is then
   // kept empty, known not to serve).
   bool Take(TMapList& list);
   // Lays out the grid over the frames taken (`frames` and `bits`, by

@@ -788,10 +788,11 @@ bool TSheetFrameGrid::Take(TMapList& list) {
     // step. So the descriptors are read from the file in order, in blocks,
     // the frames and links of each kept and the extent and sizes of the
     // frames counted for the grid while the block is at hand; the walk
-    // then follows the links alone. Otherwise (links mended in memory, or
-    // the file shorter than its count) through the cache, as every walk
-    // reads it, the frames counted when the grid is laid out. The fault
-    // layer of the tests sees every read through the cache.
+    // then follows the links alone, where the reading did not find the
+    // chain laid out by local type (RunsByType). Otherwise (links mended
+    // in memory, or the file shorter than its count) through the cache, as
+    // every walk reads it, the frames counted when the grid is laid out.
+    // The fault layer of the tests sees every read through the cache.
     const int64_t heads = int64_t(count + 1) * SHEET_RECORD_SIZE;
     TAKEN taken{};
     bool counted = false;
