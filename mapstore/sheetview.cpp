@@ -501,7 +501,8 @@ void TSheetView::TakeFile(HANDLE file) {
   pastReads_ = UNLOOKED;
 }
 
-int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size) {
+int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
+                         int mapAfter) {
   if (offset < 0 || size < 0) return -1;
   char* out = static_cast<char*>(buffer);
   // The fault layer of the tests is to see every read, unless it allows views.
@@ -532,7 +533,7 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
   if (viewed && got > 0) {
     const int64_t end = offset + copied + got;
     const int64_t growth = std::max<int64_t>(length_ / 8, REMAP_GROWTH);
-    if (view_ == nullptr ? ++pastReads_ >= REMAP_READS : end >= length_ + growth) Map(file);
+    if (view_ == nullptr ? ++pastReads_ >= mapAfter : end >= length_ + growth) Map(file);
   }
   return copied + got;
 }

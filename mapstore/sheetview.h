@@ -6,8 +6,9 @@
 // covers the file as long as it was when mapped: bytes past that are read
 // from the file, and once the file has grown by a good part of the view it
 // is mapped again over its new length. A file read only a few times is
-// never mapped. Writes through the file's handles are seen in the view at
-// once (the view shares the file's pages).
+// never mapped (the reader says how many: Read's `mapAfter`). Writes
+// through the file's handles are seen in the view at once (the view
+// shares the file's pages).
 //
 // A view is used only where the file system can map files and views are
 // allowed (plat::ViewsAllowed(): the fault layer of the tests sees every
@@ -87,7 +88,10 @@ class TSheetView {
   // Reads up to `size` bytes at `offset` of `file` into `buffer`, from
   // the view as far as it holds them and from the file beyond: the bytes
   // read (fewer at the end of the file), -1 when the file cannot be read.
-  int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size);
+  // A file without a view is mapped at its `mapAfter`-th read by call.
+  enum : int { MAP_AFTER_READS = 16 };
+  int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
+               int mapAfter = MAP_AFTER_READS);
   // The address of byte `offset` in the view; null when the view does not
   // hold it or its block is not in place yet (a touch would fault). Only
   // for TouchViews: reading it directly is not guarded.
@@ -113,7 +117,6 @@ class TSheetView {
 
  private:
   enum : int {
-    REMAP_READS = 16,        // reads of a file before it is mapped
     REMAP_GROWTH = 0x10000,  // growth past the view before it is mapped again
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,

@@ -309,9 +309,14 @@ TEST_F(SheetViewTest, ALookAtARecordTakesItsOwnBytesFromTheView) {
   data.SetFile(h);
   data.ReadByPieces(true);
   alignas(8) char scratch[4096];
-  // No view before the file was read a few times.
+  // No view before the file was read many times (here and there, a file
+  // costs fewer read calls than first touches of its view's pages).
   EXPECT_EQ(nullptr, data.LookAtRecord(records[10].first, scratch, sizeof(scratch)));
   for (int i = 0; i < 300; i += 7) ASSERT_NE(nullptr, data.RecordAddr(records[size_t(i)].first));
+  EXPECT_EQ(nullptr, data.ViewAt(records[1].first));
+  for (int pass = 0; pass < 8 && data.ViewAt(records[1].first) == nullptr; ++pass)
+    for (int i = 2 + pass % 3; i < 300; i += 7)  // not those looked at below
+      ASSERT_NE(nullptr, data.RecordAddr(records[size_t(i)].first));
   ASSERT_NE(nullptr, data.ViewAt(records[1].first));
 
   auto windows = [&] {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "mapstore/maplist.h"
+#include "mapstore/sheetview.h"
 #include "platform/pagecache.h"
 #include "platform/systemcalls.h"
 #include "platform/vfs.h"
@@ -467,9 +469,13 @@ TEST_F(WhatObjectOnALargeSheet, AClickWhereNothingLiesReadsNoDescriptor) {
 
 // A click whose place the frames of many objects meet tests them in turn
 // by their metrics. Their descriptors and records lie scattered over the
-// sheet's files: past the first few they are read in a few batches, not
-// by a call each.
+// sheet's files: read through the page cache, past the first few they are
+// read in a few batches, not by a call each.
 TEST_F(WhatObjectOnALargeSheet, AClickAmongManyFramesReadsThemAheadTogether) {
+  struct Calls {
+    Calls() { TMapList::SetSheetFilesMapped(false); }
+    ~Calls() { ChooseDefaultSheetViews(); }
+  } calls;
   const double x = kSheetX + 1500, y = kSheetY + 6000;  // where nothing lies
   // Roads bent round the place 100 metres off, each among other objects.
   for (int k = 0; k < 40; ++k) {
