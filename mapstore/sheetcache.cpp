@@ -337,12 +337,13 @@ int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t si
     if (view_.Length() > 0) view_.Close();
     return plat::ReadThroughPageCache(file_, from, buffer, size);
   }
-  // A sheet file is mapped only once it has been read many times. A first
-  // touch of a page of a view costs several read calls (ten or more where
-  // a virtual machine's host keeps its page tables), and a process's first
-  // questions over a large map read each sheet here and there: by calls
-  // they cost about half. A file read that often is being read again and
-  // again, and its view then pays for its first touches.
+  // A sheet file is mapped once its reads come back to pages read before,
+  // or after many reads. A first touch of a page of a view costs several
+  // read calls (ten or more where a virtual machine's host keeps its page
+  // tables), and a process's first questions over a large map read each
+  // sheet here and there: by calls they cost about half. A file read
+  // again and again is then mapped, and its view pays for its first
+  // touches.
   constexpr int kMapAfterReads = 128;
   return view_.Read(file_, from, buffer, size, kMapAfterReads);
 }

@@ -501,6 +501,38 @@ void TSheetView::TakeFile(HANDLE file) {
   pastReads_ = UNLOOKED;
 }
 
+bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
+  if (++pastReads_ >= mapAfter) return true;
+  // Each page to one bit by its number (a page that shares another's bit
+  // counts as read again: the file is then mapped a little sooner); then
+  // the reads that came back, and the first and last page of the last
+  // read. Without memory for them, the count alone.
+  constexpr uint32_t kWords = PAGE_BITS / 64, kAgain = kWords, kFirst = kWords + 1,
+                     kLast = kWords + 2;
+  if (prepared_ == 0) prepared_ = PreparedTables().Take(PAGE_BITS + 3 * 64);
+  if (prepared_ == 0) return false;
+  std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
+  constexpr int kPageShift = 12;
+  static_assert(PAGE_BITS == 1 << 10);
+  bool again = false;
+  // A long read looks at its last PAGE_BITS pages only.
+  const uint64_t last = uint64_t(offset + size - 1) >> kPageShift;
+  const uint64_t first =
+      std::max(uint64_t(offset) >> kPageShift, last >= PAGE_BITS ? last - PAGE_BITS + 1 : 0);
+  for (uint64_t page = first; page <= last; ++page) {
+    // Pages spread over the bits by a multiplicative hash.
+    const uint64_t bit = (page * 0x9E3779B97F4A7C15u) >> (64 - 10);
+    const uint64_t mask = uint64_t(1) << (bit & 63);
+    // A record read in two steps, or a piece beside the last one, comes
+    // back at once to the pages of the read before: not counted.
+    again |= (t[bit >> 6] & mask) != 0 && (page < t[kFirst] || page > t[kLast]);
+    t[bit >> 6] |= mask;
+  }
+  t[kFirst] = first, t[kLast] = last;
+  if (again) ++t[kAgain];
+  return pastReads_ >= MAP_AFTER_READS && t[kAgain] >= MAP_AGAIN;
+}
+
 int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
                          int mapAfter) {
   if (offset < 0 || size < 0) return -1;
@@ -528,12 +560,14 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
   DWORD got = 0;
   if (!plat::ReadAt(file, offset + copied, out + copied, static_cast<DWORD>(size - copied), &got))
     return -1;
-  // Bytes past the view: a file read a few times is mapped, and mapped
-  // again once it has grown by a good part of its view.
+  // Bytes past the view: a file read again and again is mapped
+  // (ReadByCall), and mapped again once it has grown by a good part of its
+  // view.
   if (viewed && got > 0) {
     const int64_t end = offset + copied + got;
     const int64_t growth = std::max<int64_t>(length_ / 8, REMAP_GROWTH);
-    if (view_ == nullptr ? ++pastReads_ >= mapAfter : end >= length_ + growth) Map(file);
+    if (view_ == nullptr ? ReadByCall(offset + copied, got, mapAfter) : end >= length_ + growth)
+      Map(file);
   }
   return copied + got;
 }

@@ -6,9 +6,11 @@
 // covers the file as long as it was when mapped: bytes past that are read
 // from the file, and once the file has grown by a good part of the view it
 // is mapped again over its new length. A file read only a few times is
-// never mapped (the reader says how many: Read's `mapAfter`). Writes
-// through the file's handles are seen in the view at once (the view
-// shares the file's pages).
+// never mapped: a first touch of a page of a view costs several read
+// calls, so a file is mapped once its reads by call come back to pages
+// read before, or at a number of reads the reader sets (Read's
+// `mapAfter`). Writes through the file's handles are seen in the view at
+// once (the view shares the file's pages).
 //
 // A view is used only where the file system can map files and views are
 // allowed (plat::ViewsAllowed(): the fault layer of the tests sees every
@@ -88,8 +90,10 @@ class TSheetView {
   // Reads up to `size` bytes at `offset` of `file` into `buffer`, from
   // the view as far as it holds them and from the file beyond: the bytes
   // read (fewer at the end of the file), -1 when the file cannot be read.
-  // A file without a view is mapped at its `mapAfter`-th read by call.
-  enum : int { MAP_AFTER_READS = 16 };
+  // A file without a view is mapped at its `mapAfter`-th read by call, or
+  // from its MAP_AFTER_READS-th on once MAP_AGAIN of them came back to
+  // pages read before (not those of the read just before).
+  enum : int { MAP_AFTER_READS = 16, MAP_AGAIN = 16 };
   int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
                int mapAfter = MAP_AFTER_READS);
   // The address of byte `offset` in the view; null when the view does not
@@ -120,8 +124,12 @@ class TSheetView {
     REMAP_GROWTH = 0x10000,  // growth past the view before it is mapped again
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,
+    PAGE_BITS = 1024,        // bits of the pages read by call
     BLOCK_SHIFT = 16,        // a block put in place in one call: 64 KB
   };
+  // Notes a read by call of `size` bytes at `offset` while the file has no
+  // view: true when the file is now to be mapped (Read's `mapAfter`).
+  bool ReadByCall(int64_t offset, int64_t size, int mapAfter);
   // Maps `file` over its current length: true with a view.
   bool Map(HANDLE file);
   // Whether the block of byte `offset` is in place, by the view's table.
@@ -144,7 +152,8 @@ class TSheetView {
   // The view's table of blocks put in place, a bit a block, by its number
   // among the process's tables (sheetview.cpp); 0 where the system cannot
   // put blocks in place or the table's memory could not be had (the view's
-  // pages then fault in as they are read).
+  // pages then fault in as they are read). While the file has no view, the
+  // table of the pages read by call (ReadByCall), or 0.
   uint32_t prepared_ = 0;
 };
 

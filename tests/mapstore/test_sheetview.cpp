@@ -88,6 +88,37 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
 // A view shelved is taken by the first read of the same file through
 // another handle, and shows what was written since; a file replaced under
 // the name takes nothing from the shelf.
+// A file read by call here and there is mapped only at the reader's bound
+// of reads; one whose reads come back to pages read before is mapped after
+// a few, and a read that comes back to the pages of the read just before
+// (a record read in two steps) does not count. Every read gets the file's
+// bytes either way.
+TEST_F(SheetViewTest, AFileIsMappedWhenItsReadsComeBackToItsPages) {
+  constexpr int kPage = 4096, kBound = 128;
+  const Bytes file = Random(size_t(kPage) * 2 * kBound, 11);
+  const HANDLE h = Open("S.HDR", file);
+  auto read = [&](TSheetView& view, int page, int at) {
+    char got[48];
+    const int64_t offset = int64_t(page) * kPage + at;
+    ASSERT_EQ(48, view.Read(h, offset, got, 48, kBound)) << page;
+    EXPECT_EQ(0, std::memcmp(got, file.data() + offset, 48)) << page;
+  };
+  TSheetView scattered;
+  for (int k = 0; k < kBound - 1; ++k) read(scattered, 2 * k, 0);
+  EXPECT_EQ(0, scattered.Length());
+  read(scattered, 1, 0);
+  EXPECT_GT(scattered.Length(), 0);
+
+  TSheetView twice;  // each page read twice in a row
+  for (int k = 0; k < 40; ++k) read(twice, 2 * k, 0), read(twice, 2 * k, 100);
+  EXPECT_EQ(0, twice.Length());
+
+  TSheetView back;  // 20 pages, then the same again
+  for (int k = 0; k < 40 && back.Length() == 0; ++k) read(back, 2 * (k % 20), 0);
+  EXPECT_GT(back.Length(), 0);
+  read(back, 7, 5);
+}
+
 TEST_F(SheetViewTest, AShelvedViewServesTheSameFileOpenedAgainOnly) {
   Bytes file = Random(100000, 11);
   const HANDLE first = Open("S.DAT", file);
