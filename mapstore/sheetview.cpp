@@ -503,6 +503,7 @@ void TSheetView::TakeFile(HANDLE file) {
 
 bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   if (++pastReads_ >= mapAfter) return true;
+  if (mapAfter <= MAP_AFTER_READS) return false;  // the count decides alone
   // Each page to one bit by its number (a page that shares another's bit
   // counts as read again: the file is then mapped a little sooner); then
   // the reads that came back, and the first and last page of the last
