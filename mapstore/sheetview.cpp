@@ -501,20 +501,36 @@ void TSheetView::TakeFile(HANDLE file) {
   pastReads_ = UNLOOKED;
 }
 
+namespace {
+
+// The table of the reads by call of a file without a view (ReadByCall):
+// the pages' bits, the reads that came back, the first and last page of the
+// last read, then the count of stretches read and each one's offset and
+// size.
+constexpr uint32_t kWords = 1024 / 64, kAgain = kWords, kFirst = kWords + 1, kLast = kWords + 2,
+                   kStretches = kWords + 3;
+
+}  // namespace
+
 bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
-  if (++pastReads_ >= mapAfter) return true;
-  if (mapAfter <= MAP_AFTER_READS) return false;  // the count decides alone
+  ++pastReads_;
+  if (mapAfter <= MAP_AFTER_READS) return pastReads_ >= mapAfter;  // the count alone
   // Each page to one bit by its number (a page that shares another's bit
   // counts as read again: the file is then mapped a little sooner); then
   // the reads that came back, and the first and last page of the last
   // read. Without memory for them, the count alone.
-  constexpr uint32_t kWords = PAGE_BITS / 64, kAgain = kWords, kFirst = kWords + 1,
-                     kLast = kWords + 2;
-  if (prepared_ == 0) prepared_ = PreparedTables().Take(PAGE_BITS + 3 * 64);
-  if (prepared_ == 0) return false;
+  if (prepared_ == 0) prepared_ = PreparedTables().Take(CALL_TABLE_WORDS * 64);
+  if (prepared_ == 0) return pastReads_ >= mapAfter;
   std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
+  // The stretch read, for the view to touch once it is had (MapAfterCalls).
+  if (t[kStretches] < CALL_STRETCHES) {
+    const uint64_t k = kStretches + 1 + 2 * t[kStretches]++;
+    t[k] = uint64_t(offset), t[k + 1] = uint64_t(size);
+  }
+  if (pastReads_ >= mapAfter) return true;
   constexpr int kPageShift = 12;
-  static_assert(PAGE_BITS == 1 << 10);
+  static_assert(PAGE_BITS == 1 << 10 && kWords == PAGE_BITS / 64 &&
+                kStretches + 1 + 2 * CALL_STRETCHES <= CALL_TABLE_WORDS);
   bool again = false;
   // A long read looks at its last PAGE_BITS pages only.
   const uint64_t last = uint64_t(offset + size - 1) >> kPageShift;
@@ -567,10 +583,42 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
   if (viewed && got > 0) {
     const int64_t end = offset + copied + got;
     const int64_t growth = std::max<int64_t>(length_ / 8, REMAP_GROWTH);
-    if (view_ == nullptr ? ReadByCall(offset + copied, got, mapAfter) : end >= length_ + growth)
-      Map(file);
+    if (view_ != nullptr) {
+      if (end >= length_ + growth) Map(file);
+    } else if (ReadByCall(offset + copied, got, mapAfter)) {
+      MapAfterCalls(file);
+    }
   }
   return copied + got;
+}
+
+void TSheetView::MapAfterCalls(HANDLE file) {
+  // The stretches read by call so far, touched in the new view: a process
+  // that asks its questions again then finds every page it read at the
+  // speed of memory, as if the file had been mapped at once, and pays the
+  // first touches only now that it goes back over the file.
+  uint64_t stretches[2 * CALL_STRETCHES];
+  uint64_t count = 0;
+  if (prepared_ != 0) {
+    const std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
+    count = std::min<uint64_t>(t[kStretches], CALL_STRETCHES);
+    std::copy_n(t.begin() + kStretches + 1, 2 * count, stretches);
+  }
+  if (!Map(file)) return;
+  constexpr int64_t kPage = 4096;
+  for (uint64_t k = 0; k < count; ++k) {
+    const int64_t from = int64_t(stretches[2 * k]);
+    const int64_t end = std::min(length_, from + int64_t(stretches[2 * k + 1]));
+    if (from >= end) continue;
+    Prepare(from, end - from);
+    for (int64_t at = from; at < end; at = (at / kPage + 1) * kPage) {
+      char byte;
+      if (!CopyFromView(&byte, view_ + at, 1)) {
+        Close();  // the file was cut short under the view
+        return;
+      }
+    }
+  }
 }
 
 bool TSheetView::ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t size) {

@@ -125,11 +125,16 @@ class TSheetView {
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,
     PAGE_BITS = 1024,        // bits of the pages read by call
+    CALL_STRETCHES = 128,    // stretches read by call a new view touches
+    CALL_TABLE_WORDS = PAGE_BITS / 64 + 4 + 2 * CALL_STRETCHES,
     BLOCK_SHIFT = 16,        // a block put in place in one call: 64 KB
   };
   // Notes a read by call of `size` bytes at `offset` while the file has no
   // view: true when the file is now to be mapped (Read's `mapAfter`).
   bool ReadByCall(int64_t offset, int64_t size, int mapAfter);
+  // Maps `file`, read by call until now, and touches in the view what the
+  // reads by call read (their first CALL_STRETCHES).
+  void MapAfterCalls(HANDLE file);
   // Maps `file` over its current length: true with a view.
   bool Map(HANDLE file);
   // Whether the block of byte `offset` is in place, by the view's table.

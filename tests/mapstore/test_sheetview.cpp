@@ -116,7 +116,14 @@ TEST_F(SheetViewTest, AFileIsMappedWhenItsReadsComeBackToItsPages) {
   TSheetView back;  // 20 pages, then the same again
   for (int k = 0; k < 40 && back.Length() == 0; ++k) read(back, 2 * (k % 20), 0);
   EXPECT_GT(back.Length(), 0);
+  // What the reads by call read is in place in the new view; the rest of
+  // the file comes as it is read.
+  if (plat::ViewReadsPrepared()) {
+    for (int k = 0; k < 20; ++k) EXPECT_NE(nullptr, back.At(int64_t(2 * k) * kPage + 1)) << k;
+    EXPECT_EQ(nullptr, back.At(int64_t(200) * kPage));
+  }
   read(back, 7, 5);
+  read(back, 200, 0);
 }
 
 TEST_F(SheetViewTest, AShelvedViewServesTheSameFileOpenedAgainOnly) {
