@@ -213,8 +213,9 @@ int TMapList::ReadHdr(int64_t offset, void* buffer, DWORD size) {
   // Through the descriptor cache's view of the file when it reads this
   // file; not through the page cache under the sheet's lock or turn, where
   // a write takes what it keeps from the file as it is now.
-  if (HeadBuffer.File() == file && (SheetViewsUsed() || (!LockHeld && TurnDepth == 0)))
-    return HeadBuffer.ReadBytes(offset, buffer, size) == int64_t(size) ? 0 : MAPERR_READ;
+  const bool pooled = !LockHeld && TurnDepth == 0;
+  if (HeadBuffer.File() == file && (SheetViewsUsed() || pooled))
+    return HeadBuffer.ReadBytes(offset, buffer, size, pooled) == int64_t(size) ? 0 : MAPERR_READ;
   return plat::ReadExactAt(file, offset, buffer, size) ? 0 : MAPERR_READ;
 }
 

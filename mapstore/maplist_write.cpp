@@ -305,10 +305,10 @@ bool TMapList::ReadRecordHead(int file, int64_t offset, void* out, DWORD size) {
   HANDLE h = Files[file];
   if (h == nullptr) return false;
   // As ReadHdr: the page cache is passed by under the lock or turn.
-  const bool cached = SheetViewsUsed() || (!LockHeld && TurnDepth == 0);
+  const bool pooled = !LockHeld && TurnDepth == 0, cached = SheetViewsUsed() || pooled;
   auto read = [&](auto& cache) {
     if (cache.File() != h || !cached) return plat::ReadExactAt(h, offset, out, size);
-    return cache.ReadBytes(offset, out, size) == int64_t(size);
+    return cache.ReadBytes(offset, out, size, pooled) == int64_t(size);
   };
   return file == SHEET_DAT   ? read(DataBuffer)
          : file == SHEET_SEM ? read(SemnBuffer)

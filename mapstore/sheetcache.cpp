@@ -327,7 +327,7 @@ void TSheetWindows<N, W, E>::CountPieces(int64_t size) {
 }
 
 template <int N, int W, int E>
-int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size) {
+int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t size, bool pooled) {
   if (file_ == nullptr) return -1;
   if ((whole_ == WHOLE_LATER || whole_ == WHOLE_SIZED) && pieces_) CountPieces(size);
   // Without views, or for a file whose views not every process shares,
@@ -335,17 +335,20 @@ int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t si
   // is let go).
   if (!SheetViewsUsed() || !ViewsServe()) {
     if (view_.Length() > 0) view_.Close();
-    return plat::ReadThroughPageCache(file_, from, buffer, size);
+    if (pooled) return plat::ReadThroughPageCache(file_, from, buffer, size);
+    DWORD got = 0;
+    return plat::ReadAt(file_, from, buffer, DWORD(size), &got) ? int64_t(got) : -1;
   }
   // A sheet file is mapped once its reads come back to pages read before,
   // or after many reads. A first touch of a page of a view costs several
   // read calls (ten or more where a virtual machine's host keeps its page
   // tables), and a process's first questions over a large map read each
-  // sheet here and there: by calls they cost about half. A file read
-  // again and again is then mapped, and its view pays for its first
-  // touches.
+  // sheet here and there: by calls they cost about half. Those calls go
+  // through the page cache, as the reads of a process without views, and
+  // so are read ahead together. A file read again and again is then
+  // mapped, and its view pays for its first touches.
   constexpr int kMapAfterReads = 128;
-  return view_.Read(file_, from, buffer, size, kMapAfterReads);
+  return view_.Read(file_, from, buffer, size, kMapAfterReads, pooled);
 }
 
 template <int N, int W, int E>

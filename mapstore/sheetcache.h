@@ -168,14 +168,24 @@ class TSheetWindows {
   int64_t BlockBytes() const { return block_ != nullptr ? size_ : 0; }
   // Reads up to `size` bytes at `from` of the file as the windows are
   // filled (through the file's view): the bytes read, -1 when the file
-  // cannot be read.
-  int64_t ReadBytes(int64_t from, void* buffer, int64_t size);
+  // cannot be read. Not `pooled`: never through the process's page cache
+  // (a read under the sheet's lock or turn).
+  int64_t ReadBytes(int64_t from, void* buffer, int64_t size, bool pooled = true);
   // Whether the file is read through its view where views are used.
   bool ViewsServe();
   // The address of byte `from` in the file's view when a read of it is
   // likely to come from the view (the file is larger than the windows
   // hold), for TouchViews; null otherwise.
   const char* ViewAt(int64_t from) const { return FileFits() ? nullptr : view_.At(from); }
+  // Whether byte `from` of the file is read from its view, and whether the
+  // file has one.
+  bool Viewed(int64_t from) const { return from < view_.Length(); }
+  bool Mapped() const { return view_.Length() > 0; }
+  // Copies `size` bytes at `from` from the file's view alone: false when
+  // it does not hold them (TSheetView::ReadHeld).
+  bool ReadViewed(int64_t from, void* buffer, int64_t size) {
+    return view_.ReadHeld(file_, from, buffer, size);
+  }
 
  protected:
   TSheetWindows() { Init(); }

@@ -1183,18 +1183,29 @@ struct BOX {
 // is only a guess at what the reads will ask, kept under the signal it was
 // read under as every page is: it never decides what they get.
 template <typename NUMBER, typename WANTS>
-void ReadObjectsAhead(const TMapList& list, HANDLE descriptors, size_t count, NUMBER&& number,
+void ReadObjectsAhead(TMapList& list, HANDLE descriptors, size_t count, NUMBER&& number,
                       WANTS&& wants) {
   constexpr size_t kMost = 128;
-  if (count < 2 || SheetViewsUsed()) return;
+  // Files all mapped are read from their views: nothing to read ahead.
+  if (count < 2 || (list.HeadBuffer.Mapped() && list.DataBuffer.Mapped() &&
+                    list.SemnBuffer.Mapped()))
+    return;
   count = std::min(count, kMost);
-  int64_t at[kMost], data[kMost], semn[kMost];
-  for (size_t k = 0; k < count; ++k) at[k] = int64_t(number(k)) * SHEET_RECORD_SIZE;
-  if (!plat::ReadPagesAhead(descriptors, at, int32_t(count))) return;
+  int64_t at[kMost], ahead[kMost], data[kMost], semn[kMost] = {};
+  // Descriptors of a file mapped are read from its view, the others ahead.
+  int32_t n = 0;
+  for (size_t k = 0; k < count; ++k) {
+    at[k] = int64_t(number(k)) * SHEET_RECORD_SIZE;
+    if (!list.HeadBuffer.Viewed(at[k])) ahead[n++] = at[k];
+  }
+  if (n > 1 && !plat::ReadPagesAhead(descriptors, ahead, n)) return;
   int32_t d = 0, m = 0;
   for (size_t k = 0; k < count; ++k) {
     FVSPR desc;
-    if (plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) != int64_t(sizeof(desc)))
+    if (list.HeadBuffer.Viewed(at[k])
+            ? !list.HeadBuffer.ReadViewed(at[k], &desc, sizeof(desc))
+            : plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) !=
+                  int64_t(sizeof(desc)))
       continue;
     bool metric = false, semantics = false;
     wants(desc, metric, semantics);
@@ -1210,7 +1221,7 @@ void ReadObjectsAhead(const TMapList& list, HANDLE descriptors, size_t count, NU
 // against the question, and those centred in it. An object larger than
 // the question and reaching into it from outside is mostly passed over by
 // its points; each one found is read alone.
-void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys,
+void ReadAheadFor(TMapList& list, HANDLE descriptors, const std::vector<int64_t>& keys,
                   const BOX& q) {
   ReadObjectsAhead(
       list, descriptors, keys.size(), [&](size_t k) { return uint32_t(keys[k]); },
@@ -1227,12 +1238,20 @@ void ReadAheadFor(const TMapList& list, HANDLE descriptors, const std::vector<in
 
 void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
                            const int64_t* semn, int32_t m) {
-  if (SheetViewsUsed()) return;
-  if (d > 1) plat::ReadPagesAhead(list.Files[SHEET_DAT], data, d);
-  if (m > 1) plat::ReadPagesAhead(list.Files[SHEET_SEM], semn, m);
+  int64_t kept[128];
+  // Not what the views of files mapped serve.
+  auto ahead = [&](HANDLE file, const auto& cache, const int64_t* at, int32_t count) {
+    if (count < 2) return;
+    int32_t n = 0;
+    for (int32_t k = 0; k < count && n < 128; ++k)
+      if (!cache.Viewed(at[k])) kept[n++] = at[k];
+    if (n > 1) plat::ReadPagesAhead(file, kept, n);
+  };
+  ahead(list.Files[SHEET_DAT], list.DataBuffer, data, d);
+  ahead(list.Files[SHEET_SEM], list.SemnBuffer, semn, m);
 }
 
-void ReadSheetObjectsAhead(const TMapList& list, const LONG* numbers, int32_t count,
+void ReadSheetObjectsAhead(TMapList& list, const LONG* numbers, int32_t count,
                            const FRAME& place) {
   if (numbers == nullptr || count <= 0) return;
   ReadObjectsAhead(

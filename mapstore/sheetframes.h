@@ -63,8 +63,8 @@ class TSheetFrameGrid;
 // the kernel where the system batches reads), the pages of the metric
 // records at the `d` offsets `data` and of the semantics records at the
 // `m` offsets `semn` of `list`'s open sheet, as a question about to read
-// them does (plat::ReadPagesAhead); nothing where views serve the sheet's
-// files.
+// them does (plat::ReadPagesAhead), but for what the views of the sheet's
+// files mapped serve.
 void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
                            const int64_t* semn, int32_t m);
 
@@ -151,5 +151,5 @@ class TSheetFrameIndex {
 // `place`: a click or a picture about to test or draw the objects an
 // index named, each by its metric, reads them ahead a batch at a time.
 // Nothing where views serve the sheet's files.
-void ReadSheetObjectsAhead(const TMapList& list, const LONG* numbers, int32_t count,
+void ReadSheetObjectsAhead(TMapList& list, const LONG* numbers, int32_t count,
                            const FRAME& place);

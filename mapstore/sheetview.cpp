@@ -550,8 +550,8 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   return pastReads_ >= MAP_AFTER_READS && t[kAgain] >= MAP_AGAIN;
 }
 
-int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
-                         int mapAfter) {
+int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size, int mapAfter,
+                         bool pooled) {
   if (offset < 0 || size < 0) return -1;
   char* out = static_cast<char*>(buffer);
   // The fault layer of the tests is to see every read, unless it allows views.
@@ -574,9 +574,16 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
   }
   if (copied == size) return size;
 
-  DWORD got = 0;
-  if (!plat::ReadAt(file, offset + copied, out + copied, static_cast<DWORD>(size - copied), &got))
-    return -1;
+  int64_t got = 0;
+  if (pooled) {
+    got = plat::ReadThroughPageCache(file, offset + copied, out + copied, size - copied);
+    if (got < 0) return -1;
+  } else {
+    DWORD done = 0;
+    if (!plat::ReadAt(file, offset + copied, out + copied, static_cast<DWORD>(size - copied), &done))
+      return -1;
+    got = done;
+  }
   // Bytes past the view: a file read again and again is mapped
   // (ReadByCall), and mapped again once it has grown by a good part of its
   // view.

@@ -93,9 +93,12 @@ class TSheetView {
   // A file without a view is mapped at its `mapAfter`-th read by call, or
   // from its MAP_AFTER_READS-th on once MAP_AGAIN of them came back to
   // pages read before (not those of the read just before).
+  // The reads by call (of a file without a view, or past the view) go
+  // through the process's page cache when `pooled` (a reader that may not
+  // take what it keeps, under a sheet's lock, reads the file itself).
   enum : int { MAP_AFTER_READS = 16, MAP_AGAIN = 16 };
   int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
-               int mapAfter = MAP_AFTER_READS);
+               int mapAfter = MAP_AFTER_READS, bool pooled = false);
   // The address of byte `offset` in the view; null when the view does not
   // hold it or its block is not in place yet (a touch would fault). Only
   // for TouchViews: reading it directly is not guarded.

@@ -472,10 +472,6 @@ TEST_F(WhatObjectOnALargeSheet, AClickWhereNothingLiesReadsNoDescriptor) {
 // sheet's files: read through the page cache, past the first few they are
 // read in a few batches, not by a call each.
 TEST_F(WhatObjectOnALargeSheet, AClickAmongManyFramesReadsThemAheadTogether) {
-  struct Calls {
-    Calls() { TMapList::SetSheetFilesMapped(false); }
-    ~Calls() { ChooseDefaultSheetViews(); }
-  } calls;
   const double x = kSheetX + 1500, y = kSheetY + 6000;  // where nothing lies
   // Roads bent round the place 100 metres off, each among other objects.
   for (int k = 0; k < 40; ++k) {
@@ -487,12 +483,19 @@ TEST_F(WhatObjectOnALargeSheet, AClickAmongManyFramesReadsThemAheadTogether) {
                                                  {{x - 100, y}, {x + 100, y}});
   ASSERT_GT(through, 0);
   ASSERT_TRUE(doc->OpenList(1));
-  const DFRAME place = Around(x, y, 2);
-  ASSERT_EQ(through, Hit(place, SEEK_FIRST));
-  plat::EmptyPageCache();
-  const uint64_t before = plat::SystemCalls().read;
-  EXPECT_EQ(through, Hit(place, SEEK_FIRST));
-  EXPECT_LT(plat::SystemCalls().read - before, 24u);  // 55 read one by one
+  // By call through the page cache, and with views by default: what the
+  // views of the sheet's files do not hold yet (the objects appended since
+  // they were made) is read by calls too.
+  for (const bool views : {false, true}) {
+    if (views)
+      ChooseDefaultSheetViews();
+    else
+      TMapList::SetSheetFilesMapped(false);
+    plat::EmptyPageCache();
+    const uint64_t before = plat::SystemCalls().read;
+    EXPECT_EQ(through, Hit(Around(x, y, 2), SEEK_FIRST));
+    EXPECT_LT(plat::SystemCalls().read - before, 24u) << views;  // 55 read one by one
+  }
 }
 
 }  // namespace
