@@ -1187,22 +1187,25 @@ void ReadObjectsAhead(TMapList& list, HANDLE descriptors, size_t count, NUMBER&&
                       WANTS&& wants) {
   constexpr size_t kMost = 128;
   // Files all mapped are read from their views: nothing to read ahead.
-  if (count < 2 || (list.HeadBuffer.Mapped() && list.DataBuffer.Mapped() &&
-                    list.SemnBuffer.Mapped()))
+  const bool head = list.HeadBuffer.File() == descriptors;
+  if (count < 2 || (head && list.HeadBuffer.Mapped() &&
+                    list.DataBuffer.File() == list.Files[SHEET_DAT] && list.DataBuffer.Mapped() &&
+                    list.SemnBuffer.File() == list.Files[SHEET_SEM] && list.SemnBuffer.Mapped()))
     return;
   count = std::min(count, kMost);
   int64_t at[kMost], ahead[kMost], data[kMost], semn[kMost] = {};
   // Descriptors of a file mapped are read from its view, the others ahead.
+  auto viewed = [&](int64_t offset) { return head && list.HeadBuffer.Viewed(offset); };
   int32_t n = 0;
   for (size_t k = 0; k < count; ++k) {
     at[k] = int64_t(number(k)) * SHEET_RECORD_SIZE;
-    if (!list.HeadBuffer.Viewed(at[k])) ahead[n++] = at[k];
+    if (!viewed(at[k])) ahead[n++] = at[k];
   }
   if (n > 1 && !plat::ReadPagesAhead(descriptors, ahead, n)) return;
   int32_t d = 0, m = 0;
   for (size_t k = 0; k < count; ++k) {
     FVSPR desc;
-    if (list.HeadBuffer.Viewed(at[k])
+    if (viewed(at[k])
             ? !list.HeadBuffer.ReadViewed(at[k], &desc, sizeof(desc))
             : plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) !=
                   int64_t(sizeof(desc)))
@@ -1244,7 +1247,7 @@ void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
     if (count < 2) return;
     int32_t n = 0;
     for (int32_t k = 0; k < count && n < 128; ++k)
-      if (!cache.Viewed(at[k])) kept[n++] = at[k];
+      if (cache.File() != file || !cache.Viewed(at[k])) kept[n++] = at[k];
     if (n > 1) plat::ReadPagesAhead(file, kept, n);
   };
   ahead(list.Files[SHEET_DAT], list.DataBuffer, data, d);
