@@ -177,10 +177,9 @@ class TSheetWindows {
   // likely to come from the view (the file is larger than the windows
   // hold), for TouchViews; null otherwise.
   const char* ViewAt(int64_t from) const { return FileFits() ? nullptr : view_.At(from); }
-  // Whether byte `from` of the file is read from its view, and whether the
-  // file has one.
+  // Whether byte `from` of the file is read from its view (0: whether the
+  // file has one).
   bool Viewed(int64_t from) const { return from < view_.Length(); }
-  bool Mapped() const { return view_.Length() > 0; }
   // Copies `size` bytes at `from` from the file's view alone: false when
   // it does not hold them (TSheetView::ReadHeld).
   bool ReadViewed(int64_t from, void* buffer, int64_t size) {

@@ -1174,6 +1174,24 @@ struct BOX {
   int64_t x1, y1, x2, y2;
 };
 
+// Whether `cache` reads `file` and its view serves byte `offset`.
+template <typename CACHE>
+bool ViewServes(const CACHE& cache, HANDLE file, int64_t offset) {
+  return cache.File() == file && cache.Viewed(offset);
+}
+
+// Reads ahead the pages of the `count` (at most 128) offsets `at` of
+// `file` that `cache`'s view does not serve: false where the system reads
+// nothing ahead.
+template <typename CACHE>
+bool ReadAheadBesideView(HANDLE file, const CACHE& cache, const int64_t* at, int32_t count) {
+  int64_t ahead[128];
+  int32_t n = 0;
+  for (int32_t k = 0; k < count && n < 128; ++k)
+    if (!ViewServes(cache, file, at[k])) ahead[n++] = at[k];
+  return n < 2 || plat::ReadPagesAhead(file, ahead, n);
+}
+
 // The pages the objects a question names are read from next, read ahead
 // together where the sheet's files are read through the process's page
 // cache: the descriptors of the `count` objects `number(0)`, `number(1)`
@@ -1187,25 +1205,19 @@ void ReadObjectsAhead(TMapList& list, HANDLE descriptors, size_t count, NUMBER&&
                       WANTS&& wants) {
   constexpr size_t kMost = 128;
   // Files all mapped are read from their views: nothing to read ahead.
-  const bool head = list.HeadBuffer.File() == descriptors;
-  if (count < 2 || (head && list.HeadBuffer.Mapped() &&
-                    list.DataBuffer.File() == list.Files[SHEET_DAT] && list.DataBuffer.Mapped() &&
-                    list.SemnBuffer.File() == list.Files[SHEET_SEM] && list.SemnBuffer.Mapped()))
+  if (count < 2 || (ViewServes(list.HeadBuffer, descriptors, 0) &&
+                    ViewServes(list.DataBuffer, list.Files[SHEET_DAT], 0) &&
+                    ViewServes(list.SemnBuffer, list.Files[SHEET_SEM], 0)))
     return;
   count = std::min(count, kMost);
-  int64_t at[kMost], ahead[kMost], data[kMost], semn[kMost] = {};
+  int64_t at[kMost], data[kMost], semn[kMost] = {};
+  for (size_t k = 0; k < count; ++k) at[k] = int64_t(number(k)) * SHEET_RECORD_SIZE;
   // Descriptors of a file mapped are read from its view, the others ahead.
-  auto viewed = [&](int64_t offset) { return head && list.HeadBuffer.Viewed(offset); };
-  int32_t n = 0;
-  for (size_t k = 0; k < count; ++k) {
-    at[k] = int64_t(number(k)) * SHEET_RECORD_SIZE;
-    if (!viewed(at[k])) ahead[n++] = at[k];
-  }
-  if (n > 1 && !plat::ReadPagesAhead(descriptors, ahead, n)) return;
+  if (!ReadAheadBesideView(descriptors, list.HeadBuffer, at, int32_t(count))) return;
   int32_t d = 0, m = 0;
   for (size_t k = 0; k < count; ++k) {
     FVSPR desc;
-    if (viewed(at[k])
+    if (ViewServes(list.HeadBuffer, descriptors, at[k])
             ? !list.HeadBuffer.ReadViewed(at[k], &desc, sizeof(desc))
             : plat::ReadThroughPageCache(descriptors, at[k], &desc, sizeof(desc)) !=
                   int64_t(sizeof(desc)))
@@ -1241,17 +1253,8 @@ void ReadAheadFor(TMapList& list, HANDLE descriptors, const std::vector<int64_t>
 
 void ReadSheetRecordsAhead(const TMapList& list, const int64_t* data, int32_t d,
                            const int64_t* semn, int32_t m) {
-  int64_t kept[128];
-  // Not what the views of files mapped serve.
-  auto ahead = [&](HANDLE file, const auto& cache, const int64_t* at, int32_t count) {
-    if (count < 2) return;
-    int32_t n = 0;
-    for (int32_t k = 0; k < count && n < 128; ++k)
-      if (cache.File() != file || !cache.Viewed(at[k])) kept[n++] = at[k];
-    if (n > 1) plat::ReadPagesAhead(file, kept, n);
-  };
-  ahead(list.Files[SHEET_DAT], list.DataBuffer, data, d);
-  ahead(list.Files[SHEET_SEM], list.SemnBuffer, semn, m);
+  ReadAheadBesideView(list.Files[SHEET_DAT], list.DataBuffer, data, d);
+  ReadAheadBesideView(list.Files[SHEET_SEM], list.SemnBuffer, semn, m);
 }
 
 void ReadSheetObjectsAhead(TMapList& list, const LONG* numbers, int32_t count,

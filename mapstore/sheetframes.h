@@ -149,7 +149,7 @@ class TSheetFrameIndex {
 // descriptors of the `count` objects `numbers` of `list`'s open sheet (at
 // most 128), then of the metric records of those whose stored frames meet
 // `place`: a click or a picture about to test or draw the objects an
-// index named, each by its metric, reads them ahead a batch at a time.
-// Nothing where views serve the sheet's files.
+// index named, each by its metric, reads them ahead a batch at a time,
+// but for what the views of the sheet's files mapped serve.
 void ReadSheetObjectsAhead(TMapList& list, const LONG* numbers, int32_t count,
                            const FRAME& place);

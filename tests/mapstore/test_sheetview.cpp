@@ -85,9 +85,6 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
   ExpectRead(view, h, file, 0, 1000);
 }
 
-// A view shelved is taken by the first read of the same file through
-// another handle, and shows what was written since; a file replaced under
-// the name takes nothing from the shelf.
 // A file read by call here and there is mapped only at the reader's bound
 // of reads; one whose reads come back to pages read before is mapped after
 // a few, and a read that comes back to the pages of the read just before
@@ -126,6 +123,9 @@ TEST_F(SheetViewTest, AFileIsMappedWhenItsReadsComeBackToItsPages) {
   read(back, 200, 0);
 }
 
+// A view shelved is taken by the first read of the same file through
+// another handle, and shows what was written since; a file replaced under
+// the name takes nothing from the shelf.
 TEST_F(SheetViewTest, AShelvedViewServesTheSameFileOpenedAgainOnly) {
   Bytes file = Random(100000, 11);
   const HANDLE first = Open("S.DAT", file);
