@@ -339,16 +339,16 @@ int64_t TSheetWindows<N, W, E>::ReadBytes(int64_t from, void* buffer, int64_t si
     DWORD got = 0;
     return plat::ReadAt(file_, from, buffer, DWORD(size), &got) ? int64_t(got) : -1;
   }
-  // A sheet file is mapped once its reads come back to pages read before,
-  // or after many reads. A first touch of a page of a view costs several
-  // read calls (ten or more where a virtual machine's host keeps its page
-  // tables), and a process's first questions over a large map read each
-  // sheet here and there: by calls they cost about half. Those calls go
-  // through the page cache, as the reads of a process without views, and
-  // so are read ahead together. A file read again and again is then
-  // mapped, and its view pays for its first touches.
-  constexpr int kMapAfterReads = 128;
-  return view_.Read(file_, from, buffer, size, kMapAfterReads, pooled);
+  // A sheet file is mapped once its reads covered a good part of it, or
+  // once a question read many of its records in a run (TSheetView::Read).
+  // A first touch of a page of a view costs several read calls (ten or
+  // more where a virtual machine's host keeps its page tables), and
+  // questions over a large map read each sheet here and there: by calls
+  // they cost far less, though the process goes over the same places
+  // again. Those calls go through the page cache, as the reads of a
+  // process without views, and so are read ahead together.
+  constexpr int kRunReads = 128;
+  return view_.Read(file_, from, buffer, size, kRunReads, pooled);
 }
 
 template <int N, int W, int E>

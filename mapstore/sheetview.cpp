@@ -504,55 +504,72 @@ void TSheetView::TakeFile(HANDLE file) {
 namespace {
 
 // The table of the reads by call of a file without a view (ReadByCall):
-// the pages' bits, the reads that came back, the first and last page of the
-// last read, then the count of stretches read and each one's offset and
-// size.
-constexpr uint32_t kWords = 1024 / 64, kAgain = kWords, kFirst = kWords + 1, kLast = kWords + 2,
-                   kStretches = kWords + 3;
+// how many bits are set and how many there are, how many pages share a
+// bit, this thread's count of reads at the file's last read and the length
+// of its run of reads, the count of stretches read and each one's offset
+// and size, then the bits of the pages read.
+constexpr uint32_t kCovered = 0, kPageBits = 1, kPagesABit = 2, kLastRead = 3, kRun = 4,
+                   kStretches = 5, kBitsAt = kStretches + 1 + 2 * 128;
+
+// This thread's reads through views of sheet files and by call, for the
+// runs of a file's reads (ReadByCall). Every read counts, so that a file
+// mapped does not draw the reads of the others closer together.
+thread_local uint64_t t_sheetReads = 0;
 
 }  // namespace
 
 bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   ++pastReads_;
   if (mapAfter <= MAP_AFTER_READS) return pastReads_ >= mapAfter;  // the count alone
-  // Each page to one bit by its number (a page that shares another's bit
-  // counts as read again: the file is then mapped a little sooner); then
-  // the reads that came back, and the first and last page of the last
-  // read. Without memory for them, the count alone.
-  if (prepared_ == 0) prepared_ = PreparedTables().Take(CALL_TABLE_WORDS * 64);
+  // A bit a page, each page of a larger file than MOST_PAGE_BITS pages
+  // sharing its bit with its neighbours; without memory for the table, the
+  // count alone.
+  if (prepared_ == 0) {
+    const uint64_t pages = uint64_t(std::max<int64_t>(1, (plat::FileLength(file_) + 4095) >> 12));
+    const uint64_t perBit = (pages + MOST_PAGE_BITS - 1) / MOST_PAGE_BITS;
+    const uint64_t bits = (pages + perBit - 1) / perBit;
+    prepared_ = PreparedTables().Take((kBitsAt + (bits + 63) / 64) * 64);
+    if (prepared_ != 0) {
+      std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
+      t[kPageBits] = bits;
+      t[kPagesABit] = perBit;
+    }
+  }
   if (prepared_ == 0) return pastReads_ >= mapAfter;
   std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
+  static_assert(kBitsAt == kStretches + 1 + 2 * CALL_STRETCHES);
   // The stretch read, for the view to touch once it is had (MapAfterCalls).
   if (t[kStretches] < CALL_STRETCHES) {
     const uint64_t k = kStretches + 1 + 2 * t[kStretches]++;
     t[k] = uint64_t(offset), t[k + 1] = uint64_t(size);
   }
-  if (pastReads_ >= mapAfter) return true;
-  constexpr int kPageShift = 12;
-  static_assert(PAGE_BITS == 1 << 10 && kWords == PAGE_BITS / 64 &&
-                kStretches + 1 + 2 * CALL_STRETCHES <= CALL_TABLE_WORDS);
-  bool again = false;
-  // A long read looks at its last PAGE_BITS pages only.
-  const uint64_t last = uint64_t(offset + size - 1) >> kPageShift;
-  const uint64_t first =
-      std::max(uint64_t(offset) >> kPageShift, last >= PAGE_BITS ? last - PAGE_BITS + 1 : 0);
-  for (uint64_t page = first; page <= last; ++page) {
-    // Pages spread over the bits by a multiplicative hash.
-    const uint64_t bit = (page * 0x9E3779B97F4A7C15u) >> (64 - 10);
+  // A run: a question that reads many records of one file, whose pages
+  // then pay for their first touches within it.
+  t[kRun] = t_sheetReads - t[kLastRead] <= uint64_t(RUN_GAP) + 1 ? t[kRun] + 1 : 1;
+  t[kLastRead] = t_sheetReads;
+  if (t[kRun] >= uint64_t(mapAfter)) return true;
+  // The pages covered, each counted once (those past the pages the file
+  // had at its first read share the last bit). A process that goes over
+  // the same places again reads the same pages again and covers no more:
+  // a file is mapped while its pages are first read or not at all, so that
+  // their first touches (at the mapping, or as they are read) come with
+  // their first reads, not with the process's next pass over them. Spread
+  // over a large file, reads by call cost less than the touches of a view.
+  const uint64_t bits = t[kPageBits], perBit = t[kPagesABit];
+  const uint64_t firstBit = std::min(bits - 1, (uint64_t(offset) >> 12) / perBit);
+  const uint64_t lastBit = std::min(bits - 1, (uint64_t(offset + size - 1) >> 12) / perBit);
+  for (uint64_t bit = firstBit; bit <= lastBit; ++bit) {
+    uint64_t& word = t[kBitsAt + bit / 64];
     const uint64_t mask = uint64_t(1) << (bit & 63);
-    // A record read in two steps, or a piece beside the last one, comes
-    // back at once to the pages of the read before: not counted.
-    again |= (t[bit >> 6] & mask) != 0 && (page < t[kFirst] || page > t[kLast]);
-    t[bit >> 6] |= mask;
+    if ((word & mask) == 0) ++t[kCovered], word |= mask;
   }
-  t[kFirst] = first, t[kLast] = last;
-  if (again) ++t[kAgain];
-  return pastReads_ >= MAP_AFTER_READS && t[kAgain] >= MAP_AGAIN;
+  return t[kCovered] >= uint64_t(MAP_COVERED_LEAST) && t[kCovered] * 8 >= bits;
 }
 
 int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size, int mapAfter,
                          bool pooled) {
   if (offset < 0 || size < 0) return -1;
+  ++t_sheetReads;
   char* out = static_cast<char*>(buffer);
   // The fault layer of the tests is to see every read, unless it allows views.
   const bool viewed = plat::ViewsAllowed();
@@ -600,35 +617,44 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
 }
 
 void TSheetView::MapAfterCalls(HANDLE file) {
-  // The stretches read by call so far, touched in the new view: a process
-  // that asks its questions again then finds every page it read at the
-  // speed of memory, as if the file had been mapped at once, and pays the
-  // first touches only now that it goes back over the file.
-  uint64_t stretches[2 * CALL_STRETCHES];
-  uint64_t count = 0;
-  if (prepared_ != 0) {
-    const std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
-    count = std::min<uint64_t>(t[kStretches], CALL_STRETCHES);
-    std::copy_n(t.begin() + kStretches + 1, 2 * count, stretches);
-  }
-  if (!Map(file)) return;
+  // The pages read by call so far, touched in the new view: a process
+  // that comes back to them finds them at the speed of memory, as if the
+  // file had been mapped at its first read. By their bits where each page
+  // has its own; else the stretches first read.
+  std::vector<uint64_t> t;
+  if (prepared_ != 0) t.swap(PreparedTables().Bits(prepared_));
+  if (!Map(file) || t.size() < kBitsAt) return;
   constexpr int64_t kPage = 4096;
-  for (uint64_t k = 0; k < count; ++k) {
-    const int64_t from = int64_t(stretches[2 * k]);
-    const int64_t end = std::min(length_, from + int64_t(stretches[2 * k + 1]));
-    if (from >= end) continue;
+  auto touch = [&](int64_t from, int64_t end) {
+    end = std::min(length_, end);
+    if (from >= end) return true;
     Prepare(from, end - from);
     for (int64_t at = from; at < end; at = (at / kPage + 1) * kPage) {
       char byte;
       if (!CopyFromView(&byte, view_ + at, 1)) {
         Close();  // the file was cut short under the view
-        return;
+        return false;
       }
     }
+    return true;
+  };
+  if (t[kPagesABit] == 1) {
+    for (size_t w = kBitsAt; w < t.size(); ++w)
+      for (uint64_t word = t[w]; word != 0; word &= word - 1) {
+        const int64_t page = int64_t((w - kBitsAt) * 64 + uint64_t(__builtin_ctzll(word)));
+        if (!touch(page * kPage, (page + 1) * kPage)) return;
+      }
+    return;
+  }
+  const uint64_t count = std::min<uint64_t>(t[kStretches], CALL_STRETCHES);
+  for (uint64_t k = 0; k < count; ++k) {
+    const int64_t from = int64_t(t[kStretches + 1 + 2 * k]);
+    if (!touch(from, from + int64_t(t[kStretches + 2 + 2 * k]))) return;
   }
 }
 
 bool TSheetView::ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t size) {
+  ++t_sheetReads;
   if (file != file_ || view_ == nullptr || offset < 0 || size < 0 || size > length_ - offset ||
       !plat::ViewsAllowed())
     return false;

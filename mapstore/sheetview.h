@@ -90,13 +90,15 @@ class TSheetView {
   // Reads up to `size` bytes at `offset` of `file` into `buffer`, from
   // the view as far as it holds them and from the file beyond: the bytes
   // read (fewer at the end of the file), -1 when the file cannot be read.
-  // A file without a view is mapped at its `mapAfter`-th read by call, or
-  // from its MAP_AFTER_READS-th on once MAP_AGAIN of them came back to
-  // pages read before (not those of the read just before).
+  // A file without a view is mapped at its `mapAfter`-th read by call
+  // where `mapAfter` is at most MAP_AFTER_READS. Past that, once its reads
+  // by call covered an eighth of its pages (MAP_COVERED_LEAST at least), or
+  // once `mapAfter` of them came in a run: each after at most RUN_GAP reads
+  // of other files by this thread since the one before.
   // The reads by call (of a file without a view, or past the view) go
   // through the process's page cache when `pooled` (a reader that may not
   // take what it keeps, under a sheet's lock, reads the file itself).
-  enum : int { MAP_AFTER_READS = 16, MAP_AGAIN = 16 };
+  enum : int { MAP_AFTER_READS = 16, MAP_COVERED_LEAST = 32, RUN_GAP = 64 };
   int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
                int mapAfter = MAP_AFTER_READS, bool pooled = false);
   // The address of byte `offset` in the view; null when the view does not
@@ -127,16 +129,17 @@ class TSheetView {
     REMAP_GROWTH = 0x10000,  // growth past the view before it is mapped again
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,
-    PAGE_BITS = 1024,        // bits of the pages read by call
-    CALL_STRETCHES = 128,    // stretches read by call a new view touches
-    CALL_TABLE_WORDS = PAGE_BITS / 64 + 4 + 2 * CALL_STRETCHES,
+    MOST_PAGE_BITS = 1 << 20,  // bits of the pages read by call, at most
+    CALL_STRETCHES = 128,    // stretches read by call noted, for a file with
+                             // more pages than bits
     BLOCK_SHIFT = 16,        // a block put in place in one call: 64 KB
   };
   // Notes a read by call of `size` bytes at `offset` while the file has no
   // view: true when the file is now to be mapped (Read's `mapAfter`).
   bool ReadByCall(int64_t offset, int64_t size, int mapAfter);
   // Maps `file`, read by call until now, and touches in the view what the
-  // reads by call read (their first CALL_STRETCHES).
+  // reads by call read (by their pages' bits, or their first
+  // CALL_STRETCHES where pages share bits).
   void MapAfterCalls(HANDLE file);
   // Maps `file` over its current length: true with a view.
   bool Map(HANDLE file);

@@ -85,42 +85,54 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
   ExpectRead(view, h, file, 0, 1000);
 }
 
-// A file read by call here and there is mapped only at the reader's bound
-// of reads; one whose reads come back to pages read before is mapped after
-// a few, and a read that comes back to the pages of the read just before
-// (a record read in two steps) does not count. Every read gets the file's
-// bytes either way.
-TEST_F(SheetViewTest, AFileIsMappedWhenItsReadsComeBackToItsPages) {
-  constexpr int kPage = 4096, kBound = 128;
-  const Bytes file = Random(size_t(kPage) * 2 * kBound, 11);
+// A file read by call is mapped once its reads covered an eighth of its
+// pages, or once a run of reads (few reads of other files between each
+// two) reached the reader's count; reads that come back to the same pages
+// cover no more, so a process going over the same places again does not
+// map the file then. Every read gets the file's bytes either way.
+TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
+  constexpr int kPage = 4096, kPages = 512, kRun = 128;
+  const Bytes file = Random(size_t(kPage) * kPages, 11);
   const HANDLE h = Open("S.HDR", file);
-  auto read = [&](TSheetView& view, int page, int at) {
+  const Bytes otherFile = Random(size_t(kPage) * 4, 12);
+  const HANDLE other = Open("T.HDR", otherFile);
+  auto read = [&](TSheetView& view, int page) {
     char got[48];
-    const int64_t offset = int64_t(page) * kPage + at;
-    ASSERT_EQ(48, view.Read(h, offset, got, 48, kBound)) << page;
+    const int64_t offset = int64_t(page) * kPage + 100;
+    ASSERT_EQ(48, view.Read(h, offset, got, 48, kRun)) << page;
     EXPECT_EQ(0, std::memcmp(got, file.data() + offset, 48)) << page;
   };
-  TSheetView scattered;
-  for (int k = 0; k < kBound - 1; ++k) read(scattered, 2 * k, 0);
-  EXPECT_EQ(0, scattered.Length());
-  read(scattered, 1, 0);
-  EXPECT_GT(scattered.Length(), 0);
+  TSheetView others;
+  auto apart = [&] {  // more reads of another file than a run lets between
+    char got[48];
+    for (int k = 0; k <= TSheetView::RUN_GAP; ++k) ASSERT_EQ(48, others.Read(other, 0, got, 48));
+  };
 
-  TSheetView twice;  // each page read twice in a row
-  for (int k = 0; k < 40; ++k) read(twice, 2 * k, 0), read(twice, 2 * k, 100);
-  EXPECT_EQ(0, twice.Length());
-
-  TSheetView back;  // 20 pages, then the same again
-  for (int k = 0; k < 40 && back.Length() == 0; ++k) read(back, 2 * (k % 20), 0);
-  EXPECT_GT(back.Length(), 0);
+  TSheetView spread;  // an eighth of the pages, each once, apart
+  for (int k = 0; k < kPages / 8 - 1; ++k) read(spread, 2 * k), apart();
+  EXPECT_EQ(0, spread.Length());
+  read(spread, 2 * (kPages / 8));
+  EXPECT_GT(spread.Length(), 0);
   // What the reads by call read is in place in the new view; the rest of
   // the file comes as it is read.
   if (plat::ViewReadsPrepared()) {
-    for (int k = 0; k < 20; ++k) EXPECT_NE(nullptr, back.At(int64_t(2 * k) * kPage + 1)) << k;
-    EXPECT_EQ(nullptr, back.At(int64_t(200) * kPage));
+    for (int k = 0; k < kPages / 8; ++k)
+      EXPECT_NE(nullptr, spread.At(int64_t(2 * k) * kPage + 100)) << k;
+    EXPECT_EQ(nullptr, spread.At(int64_t(400) * kPage));
   }
-  read(back, 7, 5);
-  read(back, 200, 0);
+
+  TSheetView again;  // 20 pages over and over, apart
+  for (int k = 0; k < 300; ++k) read(again, k % 20), apart();
+  EXPECT_EQ(0, again.Length());
+
+  TSheetView run;  // a run broken by other reads starts again
+  for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
+  apart();
+  for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
+  EXPECT_EQ(0, run.Length());
+  read(run, 7);
+  EXPECT_GT(run.Length(), 0);
+  read(run, 300);
 }
 
 // A view shelved is taken by the first read of the same file through
@@ -347,10 +359,11 @@ TEST_F(SheetViewTest, ALookAtARecordTakesItsOwnBytesFromTheView) {
   data.SetFile(h);
   data.ReadByPieces(true);
   alignas(8) char scratch[4096];
-  // No view before the file was read many times (here and there, a file
-  // costs fewer read calls than first touches of its view's pages).
+  // No view before the reads covered a good part of the file (here and
+  // there, a file costs fewer read calls than first touches of its view's
+  // pages).
   EXPECT_EQ(nullptr, data.LookAtRecord(records[10].first, scratch, sizeof(scratch)));
-  for (int i = 0; i < 300; i += 7) ASSERT_NE(nullptr, data.RecordAddr(records[size_t(i)].first));
+  for (int i = 0; i < 300; i += 25) ASSERT_NE(nullptr, data.RecordAddr(records[size_t(i)].first));
   EXPECT_EQ(nullptr, data.ViewAt(records[1].first));
   for (int pass = 0; pass < 8 && data.ViewAt(records[1].first) == nullptr; ++pass)
     for (int i = 2 + pass % 3; i < 300; i += 7)  // not those looked at below
