@@ -506,10 +506,12 @@ namespace {
 // The table of the reads by call of a file without a view (ReadByCall):
 // how many bits are set and how many there are, how many pages share a
 // bit, this thread's count of reads at the file's last read and the length
-// of its run of reads, the count of stretches read and each one's offset
-// and size, then the bits of the pages read.
+// of its run of reads, the reads that came back to pages read before and
+// the first and last bit of the last read, the count of stretches read and
+// each one's offset and size, then the bits of the pages read.
 constexpr uint32_t kCovered = 0, kPageBits = 1, kPagesABit = 2, kLastRead = 3, kRun = 4,
-                   kStretches = 5, kBitsAt = kStretches + 1 + 2 * 128;
+                   kCameBack = 5, kFirstBit = 6, kLastBit = 7, kStretches = 8,
+                   kBitsAt = kStretches + 1 + 2 * 128;
 
 // This thread's reads through views of sheet files and by call, for the
 // runs of a file's reads (ReadByCall). Every read counts, so that a file
@@ -558,12 +560,26 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   const uint64_t bits = t[kPageBits], perBit = t[kPagesABit];
   const uint64_t firstBit = std::min(bits - 1, (uint64_t(offset) >> 12) / perBit);
   const uint64_t lastBit = std::min(bits - 1, (uint64_t(offset + size - 1) >> 12) / perBit);
+  bool again = false;
   for (uint64_t bit = firstBit; bit <= lastBit; ++bit) {
     uint64_t& word = t[kBitsAt + bit / 64];
     const uint64_t mask = uint64_t(1) << (bit & 63);
-    if ((word & mask) == 0) ++t[kCovered], word |= mask;
+    if ((word & mask) == 0) {
+      ++t[kCovered], word |= mask;
+    } else if (bit < t[kFirstBit] || bit > t[kLastBit]) {
+      // A record read in two steps, or a piece beside the last one, comes
+      // back at once to the pages of the read before: not counted.
+      again = true;
+    }
   }
-  return t[kCovered] >= uint64_t(MAP_COVERED_LEAST) && t[kCovered] * 8 >= bits;
+  t[kFirstBit] = firstBit, t[kLastBit] = lastBit;
+  if (again) ++t[kCameBack];
+  // A small file (an eighth of it under MAP_COVERED_LEAST pages) once its
+  // reads came back MAP_CAME_BACK times: not while it is being written, a
+  // page or two read over and over, to be mapped at that length.
+  const uint64_t covered = t[kCovered];
+  return covered * 8 >= bits &&
+         (covered >= uint64_t(MAP_COVERED_LEAST) || t[kCameBack] >= uint64_t(MAP_CAME_BACK));
 }
 
 int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size, int mapAfter,

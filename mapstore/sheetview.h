@@ -92,13 +92,15 @@ class TSheetView {
   // read (fewer at the end of the file), -1 when the file cannot be read.
   // A file without a view is mapped at its `mapAfter`-th read by call
   // where `mapAfter` is at most MAP_AFTER_READS. Past that, once its reads
-  // by call covered an eighth of its pages (MAP_COVERED_LEAST at least), or
-  // once `mapAfter` of them came in a run: each after at most RUN_GAP reads
-  // of other files by this thread since the one before.
+  // by call covered an eighth of its pages and MAP_COVERED_LEAST pages, or
+  // an eighth of them once MAP_CAME_BACK reads came back to pages read
+  // before (not those of the read just before); or once
+  // `mapAfter` of them came in a run: each after at most RUN_GAP reads of
+  // other files by this thread since the one before.
   // The reads by call (of a file without a view, or past the view) go
   // through the process's page cache when `pooled` (a reader that may not
   // take what it keeps, under a sheet's lock, reads the file itself).
-  enum : int { MAP_AFTER_READS = 16, MAP_COVERED_LEAST = 32, RUN_GAP = 64 };
+  enum : int { MAP_AFTER_READS = 16, MAP_COVERED_LEAST = 32, MAP_CAME_BACK = 16, RUN_GAP = 64 };
   int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
                int mapAfter = MAP_AFTER_READS, bool pooled = false);
   // The address of byte `offset` in the view; null when the view does not

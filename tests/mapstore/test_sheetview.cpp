@@ -124,6 +124,13 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   TSheetView again;  // 20 pages over and over, apart
   for (int k = 0; k < 300; ++k) read(again, k % 20), apart();
   EXPECT_EQ(0, again.Length());
+  // Nor is a file of a page read over and over (a sheet being written),
+  // which a view would hold at that length.
+  const HANDLE small = Open("U.HDR", Random(48, 13));
+  TSheetView tiny;
+  char got[16];
+  for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
+  EXPECT_EQ(0, tiny.Length());
 
   TSheetView run;  // a run broken by other reads starts again
   for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
