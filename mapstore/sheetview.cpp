@@ -507,11 +507,10 @@ namespace {
 // how many bits are set and how many there are, how many pages share a
 // bit, this thread's count of reads at the file's last read and the length
 // of its run of reads, the reads that came back to pages read before and
-// the first and last bit of the last read, the count of stretches read and
-// each one's offset and size, then the bits of the pages read.
+// the first and last bit of the last read, then the bits of the pages
+// read.
 constexpr uint32_t kCovered = 0, kPageBits = 1, kPagesABit = 2, kLastRead = 3, kRun = 4,
-                   kCameBack = 5, kFirstBit = 6, kLastBit = 7, kStretches = 8,
-                   kBitsAt = kStretches + 1 + 2 * 128;
+                   kCameBack = 5, kFirstBit = 6, kLastBit = 7, kBitsAt = 8;
 
 // This thread's reads through views of sheet files and by call, for the
 // runs of a file's reads (ReadByCall). Every read counts, so that a file
@@ -539,12 +538,6 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   }
   if (prepared_ == 0) return pastReads_ >= mapAfter;
   std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
-  static_assert(kBitsAt == kStretches + 1 + 2 * CALL_STRETCHES);
-  // The stretch read, for the view to touch once it is had (MapAfterCalls).
-  if (t[kStretches] < CALL_STRETCHES) {
-    const uint64_t k = kStretches + 1 + 2 * t[kStretches]++;
-    t[k] = uint64_t(offset), t[k + 1] = uint64_t(size);
-  }
   // A run: a question that reads many records of one file, whose pages
   // then pay for their first touches within it.
   t[kRun] = t_sheetReads - t[kLastRead] <= uint64_t(RUN_GAP) + 1 ? t[kRun] + 1 : 1;
@@ -633,39 +626,32 @@ int64_t TSheetView::Read(HANDLE file, int64_t offset, void* buffer, int64_t size
 }
 
 void TSheetView::MapAfterCalls(HANDLE file) {
-  // The pages read by call so far, touched in the new view: a process
-  // that comes back to them finds them at the speed of memory, as if the
-  // file had been mapped at its first read. By their bits where each page
-  // has its own; else the stretches first read.
+  // The pages read by call so far, touched in the new view (those that
+  // share their bits with them too): a process that comes back to them
+  // finds them at the speed of memory, as if the file had been mapped at
+  // its first read.
   std::vector<uint64_t> t;
   if (prepared_ != 0) t.swap(PreparedTables().Bits(prepared_));
   if (!Map(file) || t.size() < kBitsAt) return;
   constexpr int64_t kPage = 4096;
-  auto touch = [&](int64_t from, int64_t end) {
-    end = std::min(length_, end);
-    if (from >= end) return true;
+  const int64_t pagesABit = int64_t(t[kPagesABit]);
+  const uint64_t bits = t[kPageBits];
+  for (uint64_t bit = 0; bit < bits; ++bit) {
+    if ((t[kBitsAt + bit / 64] >> (bit & 63) & 1) == 0) continue;
+    // A stretch of bits set, put in place and touched together.
+    const uint64_t first = bit;
+    while (bit + 1 < bits && (t[kBitsAt + (bit + 1) / 64] >> ((bit + 1) & 63) & 1) != 0) ++bit;
+    const int64_t from = int64_t(first) * pagesABit * kPage;
+    const int64_t end = std::min(length_, int64_t(bit + 1) * pagesABit * kPage);
+    if (from >= end) continue;
     Prepare(from, end - from);
-    for (int64_t at = from; at < end; at = (at / kPage + 1) * kPage) {
+    for (int64_t at = from; at < end; at += kPage) {
       char byte;
       if (!CopyFromView(&byte, view_ + at, 1)) {
         Close();  // the file was cut short under the view
-        return false;
+        return;
       }
     }
-    return true;
-  };
-  if (t[kPagesABit] == 1) {
-    for (size_t w = kBitsAt; w < t.size(); ++w)
-      for (uint64_t word = t[w]; word != 0; word &= word - 1) {
-        const int64_t page = int64_t((w - kBitsAt) * 64 + uint64_t(__builtin_ctzll(word)));
-        if (!touch(page * kPage, (page + 1) * kPage)) return;
-      }
-    return;
-  }
-  const uint64_t count = std::min<uint64_t>(t[kStretches], CALL_STRETCHES);
-  for (uint64_t k = 0; k < count; ++k) {
-    const int64_t from = int64_t(t[kStretches + 1 + 2 * k]);
-    if (!touch(from, from + int64_t(t[kStretches + 2 + 2 * k]))) return;
   }
 }
 

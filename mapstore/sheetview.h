@@ -132,16 +132,13 @@ class TSheetView {
                              // (or an eighth of the view, when more)
     UNLOOKED = -1,
     MOST_PAGE_BITS = 1 << 20,  // bits of the pages read by call, at most
-    CALL_STRETCHES = 128,    // stretches read by call noted, for a file with
-                             // more pages than bits
     BLOCK_SHIFT = 16,        // a block put in place in one call: 64 KB
   };
   // Notes a read by call of `size` bytes at `offset` while the file has no
   // view: true when the file is now to be mapped (Read's `mapAfter`).
   bool ReadByCall(int64_t offset, int64_t size, int mapAfter);
-  // Maps `file`, read by call until now, and touches in the view what the
-  // reads by call read (by their pages' bits, or their first
-  // CALL_STRETCHES where pages share bits).
+  // Maps `file`, read by call until now, and touches in the view the pages
+  // the reads by call read (by their bits).
   void MapAfterCalls(HANDLE file);
   // Maps `file` over its current length: true with a view.
   bool Map(HANDLE file);
