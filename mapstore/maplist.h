@@ -352,7 +352,8 @@ class MAPCLASS TMapList {
   // least 128 MB, so that the indexes of a map of tens of millions of
   // objects are kept on a machine of some gigabytes. What the selects
   // learn of the points of the objects of sheets too small for an index
-  // (24 bytes an object) is kept within as much again, each map.
+  // (24 bytes an object) is kept within as much again, every map's
+  // together.
   static size_t FrameIndexBytes();
   static void SetFrameIndexBytes(size_t bytes);
   // Sheets of fewer objects get no index of their frames: a walk of their

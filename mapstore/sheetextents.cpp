@@ -31,8 +31,24 @@ struct FILEEXTENTS {
   std::vector<TSheetExtents::ENTRY> Sheets;
 };
 
+namespace {
+
+// The bytes of what every map of the process learnt of its sheets'
+// points: they are bound together, as the indexes of frames are.
+std::atomic<size_t> g_pointsBytes{0};
+
+void PointsHeld(size_t bytes) { g_pointsBytes.fetch_add(bytes, std::memory_order_relaxed); }
+void PointsLetGo(size_t bytes) { g_pointsBytes.fetch_sub(bytes, std::memory_order_relaxed); }
+
+}  // namespace
+
 // What one map keeps beside its entries.
 struct SHAREDEXTENTS {
+  SHAREDEXTENTS() = default;
+  SHAREDEXTENTS(const SHAREDEXTENTS&) = delete;
+  SHAREDEXTENTS& operator=(const SHAREDEXTENTS&) = delete;
+  ~SHAREDEXTENTS() { PointsLetGo(PointsBytes); }
+
   std::shared_ptr<FILEEXTENTS> File;  // null while the map shares nothing
   TSheetReach Reach;
   // What the walks learnt of the sheets' objects, by sheet, and its bytes.
@@ -132,6 +148,7 @@ void TSheetExtents::Forget() {
   if (shared_ != nullptr) {
     shared_->Reach.Drop();
     std::vector<std::unique_ptr<SHEETPOINTS>>().swap(shared_->Points);
+    PointsLetGo(shared_->PointsBytes);
     shared_->PointsBytes = 0;
     std::vector<FILESEEN>().swap(shared_->FilesSeen);
   }
@@ -151,13 +168,16 @@ SHEETPOINTS* TSheetExtents::MakePoints(int n, LONG count) {
   DropPoints(n);
   SHAREDEXTENTS& s = *shared_;
   const size_t bytes = sizeof(SHEETPOINTS) + size_t(count) * sizeof(SHEETPOINTS::OBJECT);
-  if (s.PointsBytes + bytes > TSheetFrameIndex::KeptBytes()) return nullptr;
+  // Within the bound of the process, not of each map.
+  if (g_pointsBytes.load(std::memory_order_relaxed) + bytes > TSheetFrameIndex::KeptBytes())
+    return nullptr;
   try {
     if (size_t(n) > s.Points.size()) s.Points.resize(size_t(n));
     auto made = std::make_unique<SHEETPOINTS>();
     made->Objects.resize(size_t(count), SHEETPOINTS::OBJECT{FRAME{}, 0, SHEETPOINTS::UNSEEN});
     made->CheckedAt = s.Looks;
     s.PointsBytes += BytesOf(*made);
+    PointsHeld(BytesOf(*made));
     s.Points[size_t(n) - 1] = std::move(made);
   } catch (const std::bad_alloc&) {
     return nullptr;  // learnt without: every record read
@@ -168,7 +188,9 @@ SHEETPOINTS* TSheetExtents::MakePoints(int n, LONG count) {
 void TSheetExtents::DropPoints(int n) {
   SHEETPOINTS* p = Points(n);
   if (p == nullptr) return;
-  shared_->PointsBytes -= std::min(shared_->PointsBytes, BytesOf(*p));
+  const size_t bytes = std::min(shared_->PointsBytes, BytesOf(*p));
+  shared_->PointsBytes -= bytes;
+  PointsLetGo(bytes);
   shared_->Points[size_t(n) - 1].reset();
 }
 

@@ -242,8 +242,9 @@ class TSheetExtents {
 
   // The points learnt of sheet n's objects while its entry is kept (null
   // when none), and made for `count` objects when the entry is kept, the
-  // sheet gets no index of its frames and the memory of them all is
-  // within the budget of the frame indexes (TSheetFrameIndex::KeptBytes).
+  // sheet gets no index of its frames and the memory of them all, every
+  // map's of the process together, is within the budget of the frame
+  // indexes (TSheetFrameIndex::KeptBytes).
   SHEETPOINTS* Points(int n);
   SHEETPOINTS* MakePoints(int n, LONG count);
   // This map is to write sheet n: what was learnt of its objects goes.

@@ -80,10 +80,10 @@ class TSheetFrameIndex {
   // costs less than making the index (1,024 unless set).
   static LONG MinObjects();
   static void SetMinObjects(LONG count);
-  // The bytes all the indexes one map keeps may hold together (the open
-  // sheet's and those of the sheets left for another one): beyond them
-  // the sheets left longest ago give up theirs. Unless set, a sixteenth
-  // of the machine's memory and at least 128 MB.
+  // The bytes all the indexes the maps of the process keep may hold
+  // together (the open sheets' and those of the sheets left for another
+  // one): beyond them the sheets left longest ago give up theirs. Unless
+  // set, a sixteenth of the machine's memory and at least 128 MB.
   static size_t KeptBytes();
   static void SetKeptBytes(size_t bytes);
   // The objects a question names, in the order of the walk it stands for:

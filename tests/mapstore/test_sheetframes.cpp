@@ -571,6 +571,23 @@ TEST_F(SheetFrameWrites, TheIndexesKeptAreBoundTogether) {
   ASSERT_EQ(1, other.OpenList(2));
   ASSERT_EQ(1, other.OpenList(1));
   EXPECT_FALSE(other.List.FrameIndex.Made()) << "each map kept indexes within a bound of its own";
+  // So are the points the selects learn of sheets too small for an index:
+  // room for one sheet's, which the first map takes.
+  const LONG count = other.List.Head.Count;
+  const LONG least = TSheetFrameIndex::MinObjects();
+  TSheetFrameIndex::SetMinObjects(count + 1);
+  const size_t onePoints = sizeof(SHEETPOINTS) + size_t(count) * sizeof(SHEETPOINTS::OBJECT);
+  TSheetFrameIndex::SetKeptBytes(onePoints * 3 / 2);
+  ASSERT_EQ(1, map.OpenList(1));
+  ASSERT_EQ(TSheetExtents::EXTENT_FRAME, map.SheetObjectsExtent(1).State);
+  ASSERT_EQ(TSheetExtents::EXTENT_FRAME, other.SheetObjectsExtent(1).State);
+  ASSERT_NE(nullptr, map.SheetPoints(1, count));
+  EXPECT_EQ(nullptr, other.SheetPoints(1, count))
+      << "each map learnt points within a bound of its own";
+  // The first map let go, the second learns.
+  map.CloseData();
+  EXPECT_NE(nullptr, other.SheetPoints(1, count));
+  TSheetFrameIndex::SetMinObjects(least);
   TSheetFrameIndex::SetKeptBytes(kept);
 }
 
