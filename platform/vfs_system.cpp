@@ -222,6 +222,50 @@ using detail::NameError;
 
 DWORD LastErrno() { return ErrorFromErrno(errno); }
 
+// The unique id of the mount a file lies on, as statx gives it (Linux 6.8
+// and later): never given to another mount while the system runs.
+#ifdef STATX_MNT_ID_UNIQUE
+constexpr unsigned kStatxMountUnique = STATX_MNT_ID_UNIQUE;
+#else
+constexpr unsigned kStatxMountUnique = 0x4000;
+#endif
+
+// Whether views are shared on the mounts the process's files were opened
+// on, by the mount's unique id: asked of the file system once a mount,
+// not once every file opened (a sheet opens three). The last few mounts.
+class MOUNTSSEEN {
+ public:
+  template <class Ask>
+  bool ViewsShared(uint64_t mount, Ask ask) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (size_t i = 0; i < held_; ++i)
+        if (seen_[i].mount == mount) return seen_[i].shared;
+    }
+    const bool shared = ask();
+    std::lock_guard<std::mutex> hold(lock_);
+    seen_[next_] = SEEN{mount, shared};
+    next_ = (next_ + 1) % kMounts;
+    held_ = std::min(held_ + 1, kMounts);
+    return shared;
+  }
+
+ private:
+  static constexpr size_t kMounts = 16;
+  struct SEEN {
+    uint64_t mount;
+    bool shared;
+  };
+  std::mutex lock_;
+  SEEN seen_[kMounts] = {};
+  size_t held_ = 0, next_ = 0;
+};
+
+MOUNTSSEEN& MountsSeen() {
+  static MOUNTSSEEN seen;
+  return seen;
+}
+
 // Reads handed to the kernel together, in one entry a batch (an io_uring
 // of the process, made at the first batch): reads scattered over a file
 // cost a fraction of a read call each. Where the system makes none (an old
@@ -668,10 +712,12 @@ class SystemFile final : public VfsFile {
     return ERROR_SUCCESS;
   }
   // The identity the opening's own stat of the descriptor gave.
-  void Identified(const struct stat& st) {
+  // `mount`: the unique id of the file's mount, 0 unknown.
+  void Identified(const struct stat& st, uint64_t mount) {
     volume_ = st.st_dev;
     id_ = st.st_ino;
     identified_ = true;
+    mount_ = mount;
   }
 
   DWORD SetTimes(const ULONGLONG* access, const ULONGLONG* write) override {
@@ -699,10 +745,15 @@ class SystemFile final : public VfsFile {
   }
 
   // Asked of the file system once: an open file stays on the file system it
-  // was opened on.
+  // was opened on, and the files of one mount share its answer.
   bool ViewsShared() override {
     int shared = viewsShared_.load(std::memory_order_relaxed);
-    if (shared < 0) viewsShared_.store(shared = AskViewsShared() ? 1 : 0, std::memory_order_relaxed);
+    if (shared < 0) {
+      const bool asked = mount_ != 0 ? MountsSeen().ViewsShared(
+                                           mount_, [this] { return AskViewsShared(); })
+                                     : AskViewsShared();
+      viewsShared_.store(shared = asked ? 1 : 0, std::memory_order_relaxed);
+    }
     return shared == 1;
   }
 
@@ -754,6 +805,7 @@ class SystemFile final : public VfsFile {
   bool identified_ = false;  // volume_ and id_ set by the opening
   uint64_t volume_ = 0;
   uint64_t id_ = 0;
+  uint64_t mount_ = 0;  // the unique id of its mount, 0 unknown
 };
 
 class SystemFs final : public Vfs {
@@ -813,13 +865,20 @@ class SystemFs final : public Vfs {
       // regular file, and nothing else is kept.
       auto file = std::make_unique<SystemFile>(fd, access != O_WRONLY, access != O_RDONLY);
 
+      // One look tells the file's kind, identity and mount.
       detail::Counted(detail::CALL_STAT);
-      struct stat st;
-      if (fstat(fd, &st) != 0) return LastErrno();
+      struct statx sx;
+      if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | kStatxMountUnique,
+                &sx) != 0)
+        return LastErrno();
+      struct stat st {};
+      st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+      st.st_ino = sx.stx_ino;
+      st.st_mode = sx.stx_mode;
       // Only regular files are files here: a pipe or a device named by a
       // host would block the first read for good.
       if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-      file->Identified(st);
+      file->Identified(st, (sx.stx_mask & kStatxMountUnique) != 0 ? sx.stx_mnt_id : 0);
       if (existed && write && IsReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
       if (write && !file->writable()) return ERROR_ACCESS_DENIED;
       if (read && !file->readable()) return ERROR_ACCESS_DENIED;

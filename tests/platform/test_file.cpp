@@ -1,6 +1,7 @@
 // Files, names, attributes, folders and mappings.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,17 +326,29 @@ TEST_F(FileTest, AFileSystemThatCannotMapAnswersNotSupported) {
   plat::CloseHandle(m);
 }
 
-// Whether a file's views are shared is asked of its file system once an
-// open file (a kernel entry, counted), not at each shelving of a view.
-TEST_F(FileTest, ViewsSharedIsAskedOnceAnOpenFile) {
+// Whether a file's views are shared is asked of its file system (a kernel
+// entry, counted) once a mount where the system tells mounts apart for
+// good, else once an open file; never at each shelving of a view.
+TEST_F(FileTest, ViewsSharedIsAskedOnceAMount) {
   dir.Write("v.dat", "bytes");
+  dir.Write("w.dat", "bytes");
   HANDLE f = Open(dir / "v.dat", OPEN_EXISTING, GENERIC_READ);
+  HANDLE g = Open(dir / "w.dat", OPEN_EXISTING, GENERIC_READ);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
-  const uint64_t before = plat::SystemCalls().stat;
+  ASSERT_NE(g, INVALID_HANDLE_VALUE);
+  struct statx sx {};
+  ASSERT_EQ(0, statx(AT_FDCWD, dir.path().c_str(), 0, 0x4000 /* unique mount id */, &sx));
+  const bool byMount = (sx.stx_mask & 0x4000) != 0;
+  uint64_t before = plat::SystemCalls().stat;
   EXPECT_TRUE(plat::FileViewsShared(f));  // the scratch folder is local
   EXPECT_TRUE(plat::FileViewsShared(f));
-  EXPECT_EQ(1u, plat::SystemCalls().stat - before);
+  EXPECT_LE(plat::SystemCalls().stat - before, 1u);
+  before = plat::SystemCalls().stat;
+  EXPECT_TRUE(plat::FileViewsShared(g));
+  EXPECT_TRUE(plat::FileViewsShared(g));
+  EXPECT_EQ(byMount ? 0u : 1u, plat::SystemCalls().stat - before);
   plat::CloseHandle(f);
+  plat::CloseHandle(g);
 }
 
 // Whether a name exists takes one look, missing or not; the attributes of
