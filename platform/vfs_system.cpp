@@ -865,20 +865,27 @@ class SystemFs final : public Vfs {
       // regular file, and nothing else is kept.
       auto file = std::make_unique<SystemFile>(fd, access != O_WRONLY, access != O_RDONLY);
 
-      // One look tells the file's kind, identity and mount.
+      // One look tells the file's kind, identity and mount; where the
+      // system (or a sandbox) refuses statx, fstat tells all but the mount.
       detail::Counted(detail::CALL_STAT);
       struct statx sx;
-      if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | kStatxMountUnique,
-                &sx) != 0)
-        return LastErrno();
       struct stat st {};
-      st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-      st.st_ino = sx.stx_ino;
-      st.st_mode = sx.stx_mode;
+      uint64_t mount = 0;
+      if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | kStatxMountUnique,
+                &sx) == 0) {
+        st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        st.st_ino = sx.stx_ino;
+        st.st_mode = sx.stx_mode;
+        if ((sx.stx_mask & kStatxMountUnique) != 0) mount = sx.stx_mnt_id;
+      } else if (errno != ENOSYS && errno != EPERM) {
+        return LastErrno();
+      } else if (fstat(fd, &st) != 0) {
+        return LastErrno();
+      }
       // Only regular files are files here: a pipe or a device named by a
       // host would block the first read for good.
       if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-      file->Identified(st, (sx.stx_mask & kStatxMountUnique) != 0 ? sx.stx_mnt_id : 0);
+      file->Identified(st, mount);
       if (existed && write && IsReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
       if (write && !file->writable()) return ERROR_ACCESS_DENIED;
       if (read && !file->readable()) return ERROR_ACCESS_DENIED;
