@@ -100,7 +100,7 @@ class TSheetView {
   // The reads by call (of a file without a view, or past the view) go
   // through the process's page cache when `pooled` (a reader that may not
   // take what it keeps, under a sheet's lock, reads the file itself).
-  enum : int { MAP_AFTER_READS = 16, MAP_COVERED_LEAST = 32, MAP_CAME_BACK = 16, RUN_GAP = 64 };
+  enum : int { MAP_AFTER_READS = 16, MAP_COVERED_LEAST = 8, MAP_CAME_BACK = 16, RUN_GAP = 64 };
   int64_t Read(HANDLE file, int64_t offset, void* buffer, int64_t size,
                int mapAfter = MAP_AFTER_READS, bool pooled = false);
   // The address of byte `offset` in the view; null when the view does not

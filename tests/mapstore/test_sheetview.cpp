@@ -132,6 +132,20 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
   EXPECT_EQ(0, tiny.Length());
 
+  // A smaller file, at an eighth of it and MAP_COVERED_LEAST pages, while
+  // its pages are first read: not once a second pass comes back to them.
+  constexpr int kSmaller = 69;
+  const Bytes smallerFile = Random(size_t(kPage) * kSmaller, 14);
+  const HANDLE smaller = Open("V.SEM", smallerFile);
+  TSheetView firstPass;
+  for (int k = 0; k <= kSmaller / 8; ++k) {
+    EXPECT_EQ(0, firstPass.Length()) << k;
+    ASSERT_EQ(16, firstPass.Read(smaller, int64_t(k) * 7 * kPage, got, 16, kRun));
+    EXPECT_EQ(0, std::memcmp(got, smallerFile.data() + size_t(k) * 7 * kPage, 16));
+    apart();
+  }
+  EXPECT_GT(firstPass.Length(), 0);
+
   TSheetView run;  // a run broken by other reads starts again
   for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
   apart();
@@ -370,7 +384,7 @@ TEST_F(SheetViewTest, ALookAtARecordTakesItsOwnBytesFromTheView) {
   // there, a file costs fewer read calls than first touches of its view's
   // pages).
   EXPECT_EQ(nullptr, data.LookAtRecord(records[10].first, scratch, sizeof(scratch)));
-  for (int i = 0; i < 300; i += 25) ASSERT_NE(nullptr, data.RecordAddr(records[size_t(i)].first));
+  for (int i = 0; i < 300; i += 100) ASSERT_NE(nullptr, data.RecordAddr(records[size_t(i)].first));
   EXPECT_EQ(nullptr, data.ViewAt(records[1].first));
   for (int pass = 0; pass < 8 && data.ViewAt(records[1].first) == nullptr; ++pass)
     for (int i = 2 + pass % 3; i < 300; i += 7)  // not those looked at below
