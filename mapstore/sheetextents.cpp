@@ -176,8 +176,9 @@ SHEETPOINTS* TSheetExtents::MakePoints(int n, LONG count) {
     auto made = std::make_unique<SHEETPOINTS>();
     made->Objects.resize(size_t(count), SHEETPOINTS::OBJECT{FRAME{}, 0, SHEETPOINTS::UNSEEN});
     made->CheckedAt = s.Looks;
-    s.PointsBytes += BytesOf(*made);
-    PointsHeld(BytesOf(*made));
+    const size_t held = BytesOf(*made);
+    s.PointsBytes += held;
+    PointsHeld(held);
     s.Points[size_t(n) - 1] = std::move(made);
   } catch (const std::bad_alloc&) {
     return nullptr;  // learnt without: every record read

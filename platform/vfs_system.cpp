@@ -868,17 +868,19 @@ class SystemFs final : public Vfs {
       // One look tells the file's kind, identity and mount; where the
       // system (or a sandbox) refuses statx, fstat tells all but the mount.
       detail::Counted(detail::CALL_STAT);
+      // A file system that does not tell all three kinds of field is
+      // asked by fstat as well.
+      constexpr unsigned kNeeded = STATX_TYPE | STATX_MODE | STATX_INO;
       struct statx sx;
       struct stat st {};
       uint64_t mount = 0;
-      if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | kStatxMountUnique,
-                &sx) == 0) {
+      const bool told = statx(fd, "", AT_EMPTY_PATH, kNeeded | kStatxMountUnique, &sx) == 0;
+      if (!told && errno != ENOSYS && errno != EPERM) return LastErrno();
+      if (told && (sx.stx_mask & kNeeded) == kNeeded) {
         st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
         st.st_ino = sx.stx_ino;
         st.st_mode = sx.stx_mode;
         if ((sx.stx_mask & kStatxMountUnique) != 0) mount = sx.stx_mnt_id;
-      } else if (errno != ENOSYS && errno != EPERM) {
-        return LastErrno();
       } else if (fstat(fd, &st) != 0) {
         return LastErrno();
       }
