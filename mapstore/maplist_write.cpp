@@ -440,7 +440,13 @@ int TMapList::FindClaims(bool shared) {
           break;
         last = reach;
       }
-      if (!ReadRecordHead(int(file), first, span.data(), DWORD(last - first))) return false;
+      // Straight from the file, as the descriptors of a long pass: through
+      // the record cache's view this pass would fault in the pages of the
+      // whole file (or get it mapped and touched) at several times the cost
+      // of the copy, for heads read once.
+      const HANDLE h = Files[file];
+      if (h == nullptr || !plat::ReadExactAt(h, first, span.data(), DWORD(last - first)))
+        return false;
       for (; w < next; ++w)
         std::memcpy(&heads[wants[w].slot], span.data() + (wants[w].at - first), wants[w].size);
     }
