@@ -30,7 +30,8 @@
 // rates (objects per second) and their ratio, many sheets over one sheet,
 // and fails when the ratio is below its goal: at least 0.5 for appends
 // (on 1,000 sheets, of the whole run's rates, the first visits in it, at
-// least half the ratio of the floor below)
+// least half the ratio of the floor below; in edit mode of the floor's
+// appends as edit mode makes them, under the sheet lock and journaled)
 // and at least 0.3 for reads (0.33 on 16 sheets of 20,000 objects, where
 // nearly every read changes sheet; 0.5 for 10,000,000
 // objects over 1,000,000: reads within twice the time; 0.05 on 4,000
@@ -285,20 +286,29 @@ std::map<int, double>& OneSheetAppends() {
 // small, every byte of the files), grows each file by a reserve and maps
 // it; an append stores its three records and the header into the maps.
 // Timed again without reading the descriptors and heads, and with the
-// records written by calls instead of maps. Each a rate of the same
-// appends to the same sheets as the run's, in objects a second.
-enum FloorWay : int { FLOOR_VIEWS, FLOOR_BARE, FLOOR_CALLS, FLOOR_WAYS };
+// records written by calls instead of maps. In edit mode, where writers
+// share the files' ends and every change goes to the journal, once more
+// as an append there must be made at least: by calls, under the sheet's
+// lock past the descriptor file's end (its length asked, the lock taken,
+// the length asked again, the header read), each record at its file's
+// length as asked then, the descriptor, the header and the link of the
+// last object stored, the lock let go; then the journal's record stored
+// past its header under the journal's lock, the header read and written.
+// Each a rate of the same appends to the same sheets as the run's, in
+// objects a second.
+enum FloorWay : int { FLOOR_VIEWS, FLOOR_BARE, FLOOR_CALLS, FLOOR_EDIT, FLOOR_WAYS };
 struct Floor {
   double rate[FLOOR_WAYS] = {};
   double firstUs = 0, otherUs = 0;  // of FLOOR_VIEWS
+  bool edit = false;                // FLOOR_EDIT measured
 };
 
 // One pass of the appends `picks` (sheet numbers, from 1) over `sheets`
 // sheets copied to `dir` (files S<n> and the map's extensions): the
 // seconds, those of the `visits` first visits in `first`; -1 when a call
 // fails.
-double FloorPass(const std::string& dir, const std::vector<int>& picks, int sheets,
-                 const Records& records, FloorWay way, double* first, int* visits) {
+double FloorPass(const std::string& dir, const std::string& journal, const std::vector<int>& picks,
+                 int sheets, const Records& records, FloorWay way, double* first, int* visits) {
   struct File {
     int fd = -1;
     char* view = nullptr;
@@ -311,8 +321,12 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
   const std::pair<const char*, size_t> stored[3] = {{head, 48},
                                                      {records.metric.data(), records.metric.size()},
                                                      {records.semn.data(), records.semn.size()}};
-  const bool read = way != FLOOR_BARE, mapped = way != FLOOR_CALLS;
-  bool failed = false;
+  const bool read = way != FLOOR_BARE, edit = way == FLOOR_EDIT;
+  const bool mapped = way != FLOOR_CALLS && !edit;
+  const int log = edit ? open(journal.c_str(), O_RDWR | O_CREAT, 0644) : -1;
+  char logHead[32] = {}, logRecord[32] = {}, last[48] = {};
+  int64_t logEnd = sizeof(logHead);
+  bool failed = edit && (log < 0 || pwrite(log, logHead, sizeof(logHead), 0) != sizeof(logHead));
   Clock::duration firsts{};
   *visits = 0;
   const auto start = Clock::now();
@@ -348,7 +362,42 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
         f[k].view = failed ? nullptr : static_cast<char*>(view);
       }
     }
-    for (int k = 2; k >= 0 && !failed; --k) {
+    if (edit && !failed) {
+      // The sheet lock lies past the descriptor file's end: its place is
+      // asked before and after it is taken; the header is read under it,
+      // and each record goes at its file's length.
+      struct stat st {};
+      struct flock lock {};
+      lock.l_type = F_WRLCK, lock.l_whence = SEEK_SET, lock.l_len = 256;
+      failed = fstat(f[0].fd, &st) != 0;
+      lock.l_start = st.st_size + 0x18000;
+      failed = failed || fcntl(f[0].fd, F_SETLK, &lock) != 0 || fstat(f[0].fd, &st) != 0 ||
+               pread(f[0].fd, buffer.data(), 48, 0) != 48;
+      for (int k = 1; k < 3 && !failed; ++k) {
+        failed = fstat(f[k].fd, &st) != 0;
+        f[k].end = st.st_size;
+      }
+      for (int k = 2; k >= 1 && !failed; --k)
+        failed = pwrite(f[k].fd, stored[k].first, stored[k].second, f[k].end) !=
+                 ssize_t(stored[k].second);
+      failed = failed || pwrite(f[0].fd, head, sizeof(head), f[0].end) != sizeof(head) ||
+               pwrite(f[0].fd, head, sizeof(head), 0) != sizeof(head) ||
+               pwrite(f[0].fd, last, sizeof(last), f[0].end - int64_t(sizeof(last))) !=
+                   sizeof(last);
+      f[0].end += int64_t(sizeof(head));
+      lock.l_type = F_UNLCK;
+      failed = failed || fcntl(f[0].fd, F_SETLK, &lock) != 0;
+      struct flock logLock {};
+      logLock.l_type = F_WRLCK, logLock.l_whence = SEEK_SET, logLock.l_len = sizeof(logHead);
+      failed = failed || fcntl(log, F_SETLK, &logLock) != 0 ||
+               pread(log, logHead, sizeof(logHead), 0) != sizeof(logHead) ||
+               pwrite(log, logRecord, sizeof(logRecord), logEnd) != sizeof(logRecord) ||
+               pwrite(log, logHead, sizeof(logHead), 0) != sizeof(logHead);
+      logEnd += int64_t(sizeof(logRecord));
+      logLock.l_type = F_UNLCK;
+      failed = failed || fcntl(log, F_SETLK, &logLock) != 0;
+    }
+    for (int k = 2; k >= 0 && !failed && !edit; --k) {
       const auto [bytes, size] = stored[k];
       if (mapped) {
         // A sheet holds kReserve more bytes than its appends of a run need.
@@ -360,7 +409,7 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
       f[k].end += int64_t(size);
     }
     if (!failed && mapped) std::memcpy(f[0].view, head, sizeof(head));
-    if (!failed && !mapped)
+    if (!failed && !mapped && !edit)
       failed = pwrite(f[0].fd, head, sizeof(head), 0) != ssize_t(sizeof(head));
     if (visit) firsts += Clock::now() - at, ++*visits;
     if (failed) break;
@@ -371,6 +420,7 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
     if (f.view != nullptr) munmap(f.view, size_t(f.length));
     if (f.fd >= 0) close(f.fd);
   }
+  if (log >= 0) close(log);
   return failed ? -1 : took;
 }
 
@@ -378,23 +428,25 @@ double FloorPass(const std::string& dir, const std::vector<int>& picks, int shee
 // way, on fresh copies of its files): false when they cannot be copied or
 // a call fails.
 bool MeasureFloor(const FilledMap& map, const std::vector<int>& picks, const Records& records,
-                  Floor* floor) {
+                  bool edit, Floor* floor) {
   const std::string dir = Folder() + "floor/";
+  const std::string journal = dir + fs::path(map.path).filename().string() + ".TAC";
+  const int ways = edit ? FLOOR_WAYS : FLOOR_EDIT;
   double seconds[FLOOR_WAYS] = {}, first[FLOOR_WAYS] = {};
   int visits = 0;
   std::error_code ec;
-  for (int pass = 0; pass < FLOOR_WAYS && !ec; ++pass) {
+  for (int pass = 0; pass < ways && !ec; ++pass) {
     fs::remove_all(dir, ec);
     fs::copy(fs::path(map.path).parent_path(), dir, fs::copy_options::recursive, ec);
     if (!ec)
-      seconds[pass] =
-          FloorPass(dir, picks, map.sheets, records, FloorWay(pass), &first[pass], &visits);
+      seconds[pass] = FloorPass(dir, journal, picks, map.sheets, records, FloorWay(pass),
+                                &first[pass], &visits);
   }
   fs::remove_all(dir, ec);
-  if (std::any_of(std::begin(seconds), std::end(seconds), [](double t) { return t <= 0; }))
-    return false;
+  if (std::any_of(seconds, seconds + ways, [](double t) { return t <= 0; })) return false;
   const double appends = double(picks.size());
-  for (int way = 0; way < FLOOR_WAYS; ++way) floor->rate[way] = appends / seconds[way];
+  for (int way = 0; way < ways; ++way) floor->rate[way] = appends / seconds[way];
+  floor->edit = edit;
   floor->firstUs = first[0] / visits * 1e6;
   floor->otherUs = (seconds[0] - first[0]) / (appends - visits) * 1e6;
   return true;
@@ -454,6 +506,13 @@ void Report(benchmark::State& state, const char* what, const Side& one, const Si
                   floor->firstUs, floor->otherUs, floor->rate[FLOOR_VIEWS] / one.Rate(),
                   floor->rate[FLOOR_BARE] / one.Rate(), floor->rate[FLOOR_CALLS] / one.Rate());
     Ratios().push_back(line);
+    if (floor->edit) {
+      std::snprintf(line, sizeof(line),
+                    "    in edit mode (by calls, under the sheet lock, with the journal): at best "
+                    "%.4f of one sheet",
+                    floor->rate[FLOOR_EDIT] / one.Rate());
+      Ratios().push_back(line);
+    }
   }
   std::snprintf(line, sizeof(line), "    kept: %d sheets, %d descriptors, %.0f MB of caches",
                 list.KeptSheets(), TMapList::KeptDescriptors(),
@@ -536,7 +595,7 @@ void BM_Append(benchmark::State& state) {
       firstVisits &&
       MeasureFloor(*sides[1].map,
                    std::vector<int>(sides[1].picks.begin(), sides[1].picks.begin() + kAppends),
-                   records, &floor);
+                   records, state.range(1) != 0, &floor);
   for (auto _ : state) {
     for (Side& side : sides) {
       TMap& map = side.map->map;
@@ -568,7 +627,8 @@ void BM_Append(benchmark::State& state) {
   double goal = kAppendGoal;
   if (firstVisits) {
     if (!floored) return state.SkipWithError("the floor could not be measured");
-    goal = kManyAppendShareOfFloor * floor.rate[FLOOR_VIEWS] / sides[0].Rate();
+    goal = kManyAppendShareOfFloor * floor.rate[floor.edit ? FLOOR_EDIT : FLOOR_VIEWS] /
+           sides[0].Rate();
   }
   Report(state, "Append", sides[0], sides[1], goal, firstVisits, floored ? &floor : nullptr);
 }
