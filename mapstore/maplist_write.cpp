@@ -45,7 +45,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "common/maperr.h"
@@ -353,18 +355,18 @@ int TMapList::FindClaims(bool shared) {
   // run, they are read a few at a time.
   enum : int { CHUNK = 64, BLOCK = 4096 };
   const LONG from = onward ? Claims.Counted + 1 : 1;
+  // The buffers of a long pass are left unset: each byte read is read
+  // into them first (clearing them cost about a tenth of a small sheet's
+  // first write).
+  static_assert(std::is_trivially_default_constructible_v<FVSPR>);
   FVSPR small[CHUNK];
-  std::vector<FVSPR> large;
+  std::unique_ptr<FVSPR[]> large;
   const HANDLE hdr = Files[SHEET_HDR];
-  if (Head.Count - from >= CHUNK && hdr != nullptr && !WriteViews[SHEET_HDR].Holds(hdr)) {
-    try {
-      large.resize(size_t(std::min<LONG>(BLOCK, Head.Count - from + 1)));
-    } catch (const std::bad_alloc&) {
-      large.clear();
-    }
-  }
-  FVSPR* const chunk = large.empty() ? small : large.data();
-  const LONG most = large.empty() ? LONG(CHUNK) : LONG(large.size());
+  const LONG runs = std::min<LONG>(BLOCK, Head.Count - from + 1);
+  if (Head.Count - from >= CHUNK && hdr != nullptr && !WriteViews[SHEET_HDR].Holds(hdr))
+    large.reset(new (std::nothrow) FVSPR[size_t(runs)]);
+  FVSPR* const chunk = large == nullptr ? small : large.get();
+  const LONG most = large == nullptr ? LONG(CHUNK) : runs;
   bool cut[SHEET_FILES] = {};
   // Each file's records that start in it, as their heads claim them.
   std::vector<CLAIMSPAN> records[SHEET_FILES];
@@ -390,15 +392,15 @@ int TMapList::FindClaims(bool shared) {
   };
   constexpr int64_t kSpanMost = 0x10000, kSpanPerHead = 0x1000;
   std::vector<WANT> wants;
-  std::vector<uint64_t> heads;
-  std::vector<char> span;
+  std::unique_ptr<uint64_t[]> heads;
+  std::unique_ptr<char[]> span;
   if (Head.Count - from >= CHUNK) {
     try {
       wants.reserve(size_t(most) * SHEET_FILES);
-      heads.resize(size_t(most) * SHEET_FILES);
-      span.resize(size_t(kSpanMost));
+      heads.reset(new uint64_t[size_t(most) * SHEET_FILES]);
+      span.reset(new char[size_t(kSpanMost)]);
     } catch (const std::bad_alloc&) {
-      wants = {}, heads = {}, span = {};
+      wants = {}, heads = nullptr, span = nullptr;
     }
   }
   auto offsetOf = [](const FVSPR& d, int file) -> int64_t {
@@ -419,16 +421,20 @@ int TMapList::FindClaims(bool shared) {
   // `heads`: false when a file cannot be read.
   auto gather = [&](LONG k) {
     wants.clear();
-    for (LONG i = 0; i < k; ++i)
-      for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
+    // File by file, each file's heads in their order in it: records lie in
+    // the order of their descriptors but where writers met or records were
+    // rewritten, so a file's run is mostly in order already.
+    for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
+      const size_t begin = wants.size();
+      for (LONG i = 0; i < k; ++i) {
         const int64_t at = offsetOf(chunk[i], file);
         if (const DWORD size = headSize(file, at); size > 0)
           wants.push_back(WANT{at, uint32_t(i) * SHEET_FILES + uint32_t(file), size});
       }
-    std::sort(wants.begin(), wants.end(), [](const WANT& x, const WANT& y) {
-      const uint32_t fx = x.slot % SHEET_FILES, fy = y.slot % SHEET_FILES;
-      return fx != fy ? fx < fy : x.at < y.at;
-    });
+      const auto earlier = [](const WANT& x, const WANT& y) { return x.at < y.at; };
+      if (!std::is_sorted(wants.begin() + begin, wants.end(), earlier))
+        std::sort(wants.begin() + begin, wants.end(), earlier);
+    }
     for (size_t w = 0; w < wants.size();) {
       const uint32_t file = wants[w].slot % SHEET_FILES;
       const int64_t first = wants[w].at;
@@ -445,10 +451,10 @@ int TMapList::FindClaims(bool shared) {
       // whole file (or get it mapped and touched) at several times the cost
       // of the copy, for heads read once.
       const HANDLE h = Files[file];
-      if (h == nullptr || !plat::ReadExactAt(h, first, span.data(), DWORD(last - first)))
+      if (h == nullptr || !plat::ReadExactAt(h, first, span.get(), DWORD(last - first)))
         return false;
       for (; w < next; ++w)
-        std::memcpy(&heads[wants[w].slot], span.data() + (wants[w].at - first), wants[w].size);
+        std::memcpy(&heads[wants[w].slot], span.get() + (wants[w].at - first), wants[w].size);
     }
     return true;
   };
@@ -456,9 +462,9 @@ int TMapList::FindClaims(bool shared) {
     const LONG k = Head.Count - n + 1 < most ? Head.Count - n + 1 : most;
     const int64_t at = int64_t(n) * SHEET_RECORD_SIZE;
     const DWORD size = DWORD(k) * SHEET_RECORD_SIZE;
-    if (large.empty() ? ReadHdr(at, chunk, size) != 0 : !plat::ReadExactAt(hdr, at, chunk, size))
+    if (large == nullptr ? ReadHdr(at, chunk, size) != 0 : !plat::ReadExactAt(hdr, at, chunk, size))
       return MAPERR_READ;
-    const bool gathered = !heads.empty();
+    const bool gathered = heads != nullptr;
     if (gathered && !gather(k)) return MAPERR_READ;
     for (LONG i = 0; i < k; ++i) {
       for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
