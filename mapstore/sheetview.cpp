@@ -746,7 +746,6 @@ bool TSheetWriteView::Grow(int64_t end) {
   if (length == 0) return false;
   plat::UnmapViewOfFile(view_);
   view_ = nullptr;
-  touched_ = 0;
   if (!plat::SetFileLength(file_, length)) return false;
   length_ = length;
   return MapWhole();
@@ -772,17 +771,20 @@ bool TSheetWriteView::Write(int64_t offset, const void* data, size_t size) {
     // file's reserve takes): a read would map it for reading only, and the
     // next records' stores would fault on it once more.
     //
-    // Any page boundary further on tells as much: one this view touched
-    // before is taken, as it is in place (the header's write would
-    // otherwise fault in the descriptor page after it, which no append
-    // stores to).
+    // Any page boundary further on tells as much. Below the end of what was
+    // written, the one after that end is taken where the view has it: the
+    // last write past the end touched it, so it is in place (the header's
+    // write would otherwise fault in the descriptor page after it, which
+    // no append stores to), and it is touched as a fresh one.
     char* const past = PageAtOrAfter(end);
     const bool fresh = past - view_ >= end_;
     if (fresh) PrepareBlocksAhead(view_, PageAtOrAfter(end_) - view_, past - view_);
-    char* const guard = !fresh && touched_ > past - view_ ? view_ + touched_ : past;
+    char* const frontier = PageAtOrAfter(end_);
+    const bool ahead = !fresh && frontier - view_ <= LastPage();
+    char* const guard = fresh ? past : ahead ? frontier : past;
     char* const target = view_ + offset;
     if (!Guarded([&] {
-          if (fresh)
+          if (fresh || ahead)
             std::atomic_ref<char>(*guard).fetch_or(0, std::memory_order_relaxed);
           else
             static_cast<void>(*static_cast<volatile char*>(guard));
@@ -790,7 +792,6 @@ bool TSheetWriteView::Write(int64_t offset, const void* data, size_t size) {
           std::memcpy(target, data, size);
         }))
       return false;
-    touched_ = std::max(touched_, int64_t(guard - view_));
   }
   if (end > end_) end_ = end;
   return true;
@@ -823,5 +824,5 @@ void TSheetWriteView::Release() {
   if (view_ != nullptr) plat::UnmapViewOfFile(view_);
   view_ = nullptr;
   file_ = nullptr;
-  length_ = end_ = touched_ = 0;
+  length_ = end_ = 0;
 }

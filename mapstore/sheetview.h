@@ -260,7 +260,6 @@ class TSheetWriteView {
     std::swap(view_, other.view_);
     std::swap(length_, other.length_);
     std::swap(end_, other.end_);
-    std::swap(touched_, other.touched_);
   }
 
   enum : int64_t {
@@ -288,7 +287,6 @@ class TSheetWriteView {
   char* view_ = nullptr;
   int64_t length_ = 0;  // the file's length as the view made it: the view's size
   int64_t end_ = 0;
-  int64_t touched_ = 0;  // the furthest page boundary a write touched first (0: none)
 };
 
 // Copies `size` bytes from a view of a mapped file; false, instead of a
