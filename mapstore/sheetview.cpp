@@ -672,19 +672,25 @@ bool TSheetView::ReadHeld(HANDLE file, int64_t offset, void* buffer, int64_t siz
 namespace {
 
 // The stretch of a write view whose pages a run of appends has put in
-// place together.
+// place together, and the smaller one a view that gets records now and
+// then puts in place.
 constexpr int64_t kPreparedBlock = 0x10000;
+constexpr int64_t kPreparedStep = 0x4000;
 
 // Before a store past what a write view held, whose page boundary after
 // the bytes written so far was at `was` and will be at `now`: when `now`
 // comes into a block of kPreparedBlock bytes that `was` was not in, the
-// pages from `was` to the end of that block are put in place in one call.
-// A run of appends so pays a call a block instead of a fault a page; a
-// view that gets a record now and then seldom comes to a new block, and
-// its pages fault one by one as they are stored to.
+// pages from `was` to the end of that block are put in place in one call;
+// when it comes into a step of kPreparedStep bytes of the same block, the
+// pages to the end of that step. A run of appends so pays a call a block
+// instead of a fault a page (and a call of nothing to do a step); a view
+// that gets a record now and then, as the sheets of a map written here
+// and there do, a call a step, which on some machines costs half the
+// faults of its pages.
 void PrepareBlocksAhead(char* view, int64_t was, int64_t now) {
-  if (now / kPreparedBlock == was / kPreparedBlock) return;
-  const int64_t to = (now / kPreparedBlock + 1) * kPreparedBlock;
+  if (now / kPreparedStep == was / kPreparedStep) return;
+  const int64_t unit = now / kPreparedBlock != was / kPreparedBlock ? kPreparedBlock : kPreparedStep;
+  const int64_t to = (now / unit + 1) * unit;
   plat::PrepareViewWrite(view, size_t(was), size_t(to - was));
 }
 
@@ -706,6 +712,14 @@ bool TSheetWriteView::Start(HANDLE file, int64_t end) {
   end_ = length;
   if (MapWhole()) {
     refused_ = nullptr;
+    // For an append, the pages its first stores touch (the page the file
+    // ends in, on to the page boundary after the bytes, to the end of
+    // that step) are put in place in one call.
+    if (grown != length) {
+      const int64_t from = length & ~(PAGE - 1);
+      const int64_t to = std::min(grown, ((end + PAGE - 1) / kPreparedStep + 1) * kPreparedStep);
+      if (to > from) plat::PrepareViewWrite(view_, size_t(from), size_t(to - from));
+    }
     return true;
   }
   // The reserve goes with the view that was to use it.
