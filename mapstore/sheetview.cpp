@@ -791,11 +791,11 @@ bool TSheetWriteView::Write(int64_t offset, const void* data, size_t size) {
     // write would otherwise fault in the descriptor page after it, which
     // no append stores to), and it is touched as a fresh one.
     char* const past = PageAtOrAfter(end);
-    const bool fresh = past - view_ >= end_;
-    if (fresh) PrepareBlocksAhead(view_, PageAtOrAfter(end_) - view_, past - view_);
     char* const frontier = PageAtOrAfter(end_);
+    const bool fresh = past >= frontier;
+    if (fresh) PrepareBlocksAhead(view_, frontier - view_, past - view_);
     const bool ahead = !fresh && frontier - view_ <= LastPage();
-    char* const guard = fresh ? past : ahead ? frontier : past;
+    char* const guard = ahead ? frontier : past;
     char* const target = view_ + offset;
     if (!Guarded([&] {
           if (fresh || ahead)

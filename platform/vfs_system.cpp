@@ -866,10 +866,9 @@ class SystemFs final : public Vfs {
       auto file = std::make_unique<SystemFile>(fd, access != O_WRONLY, access != O_RDONLY);
 
       // One look tells the file's kind, identity and mount; where the
-      // system (or a sandbox) refuses statx, fstat tells all but the mount.
+      // system (or a sandbox) refuses statx, or a file system leaves any of
+      // the first three out, fstat tells all but the mount.
       detail::Counted(detail::CALL_STAT);
-      // A file system that does not tell all three kinds of field is
-      // asked by fstat as well.
       constexpr unsigned kNeeded = STATX_TYPE | STATX_MODE | STATX_INO;
       struct statx sx;
       struct stat st {};
