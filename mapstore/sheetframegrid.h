@@ -57,6 +57,19 @@ class TSheetFrameGrid {
   TSheetFrameGrid& operator=(const TSheetFrameGrid&) = delete;
 
   using ANSWER = TSheetFrameIndex::ANSWER;
+  // The frames taken, by number, each with its corners in order: each
+  // corner's coordinate in an array of its own, so that eight frames are
+  // read and written as four vectors.
+  struct CORNERS {
+    int32_t* x1;
+    int32_t* y1;
+    int32_t* x2;
+    int32_t* y2;
+    FRAME At(size_t n) const { return FRAME{x1[n], y1[n], x2[n], y2[n]}; }
+    void Set(size_t n, const FRAME& f) const {
+      x1[n] = f.X1, y1[n] = f.Y1, x2[n] = f.X2, y2[n] = f.Y2;
+    }
+  };
 
   // The objects of `list`'s open sheet whose stored frames may meet
   // `frame` (sheet units, X1 <= X2 and Y1 <= Y2), into `out`: every object
@@ -176,15 +189,16 @@ class TSheetFrameGrid {
   // kept empty, known not to serve).
   bool Take(TMapList& list);
   // Lays out the grid over the frames taken (`frames` and `bits`, by
-  // number, in the working memory of the makings, which serves the laying
-  // out once they are read), with what the reading counted of them where
-  // that holds (`read`, else null); false without memory (the walk then
-  // answers until the header changes).
-  bool Lay(const TMapList& list, FRAME* frames, uint8_t* bits, const TAKEN* read);
+  // number, in the working memory of the makings: the frames' arrays lie
+  // in `block`, which serves the laying out once they are read), with what
+  // the reading counted of them where that holds (`read`, else null);
+  // false without memory (the walk then answers until the header changes).
+  bool Lay(const TMapList& list, const CORNERS& frames, void* block, uint8_t* bits,
+           const TAKEN* read);
   // The extent and sizes of the frames of the chain: `read` where given,
   // else counted now (the bits of the objects in no chain cleared on the
   // way); and how many objects the chain holds.
-  LONG Counted(const FRAME* frames, uint8_t* bits, const TAKEN* read, TAKEN* taken) const;
+  LONG Counted(const CORNERS& frames, uint8_t* bits, const TAKEN* read, TAKEN* taken) const;
   // The working memory the staged entries of a grid laying out take: for
   // `placed` objects in `groups` groups of cells, and at most for `count`
   // objects.

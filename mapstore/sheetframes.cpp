@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <new>
 #include <utility>
@@ -347,35 +348,47 @@ bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
 // Whether the frames of a kind's lines or areas reach `reach` past their
 // points, by kind and local type, the last answers kept (the kinds of a
 // sheet are few): a look-up without a branch on the local type, which
-// varies from one descriptor to the next.
+// varies from one descriptor to the next. A slot holds its key (kind and
+// local type) in its low bits and the answer in its top bit, so that eight
+// are looked up at once.
 class KINDREACHES {
  public:
-  KINDREACHES(const OBJECTFRAMECONTEXT& context, LONG reach) : context_(context), reach_(reach) {}
-  [[gnu::always_inline]] bool Of(const FVSPR& d) {
-    const uint32_t local = d.Local & 0x0Fu;
-    const uint32_t key = uint32_t(d.Code) << 4 | local;
-    SLOT& slot = slots_[(d.Code ^ d.Code >> 8 ^ local << 5) & 0xFFu];
-    if (slot.key != key) [[unlikely]]
-      Learn(slot, key, d);
-    return slot.reaches;
+  static constexpr uint32_t kAnswer = 0x80000000u;
+  KINDREACHES(const OBJECTFRAMECONTEXT& context, LONG reach) : context_(context), reach_(reach) {
+    std::fill_n(slots_, kSlots, UINT32_MAX);
   }
+  // The key of the word of a descriptor that holds its local type (low
+  // byte) and its kind (high half), and its slot.
+  static uint32_t KeyOf(uint32_t word) { return (word >> 16) << 4 | (word & 0x0Fu); }
+  static uint32_t SlotOf(uint32_t word) {
+    const uint32_t code = word >> 16;
+    return (code ^ code >> 8 ^ (word & 0x0Fu) << 5) & (kSlots - 1);
+  }
+  [[gnu::always_inline]] bool Of(const FVSPR& d) {
+    uint32_t word;
+    std::memcpy(&word, &d.Local, sizeof(word));
+    const uint32_t key = KeyOf(word);
+    uint32_t& slot = slots_[SlotOf(word)];
+    if ((slot & ~kAnswer) != key) [[unlikely]]
+      Learn(slot, key, d);
+    return (slot & kAnswer) != 0;
+  }
+  const uint32_t* Slots() const { return slots_; }
 
  private:
-  struct SLOT {
-    uint32_t key = UINT32_MAX;  // kind and local type
-    bool reaches = false;
-  };
-  [[gnu::noinline]] void Learn(SLOT& slot, uint32_t key, const FVSPR& d) const {
+  static constexpr uint32_t kSlots = 256;
+  [[gnu::noinline]] void Learn(uint32_t& slot, uint32_t key, const FVSPR& d) const {
     const int local = FvsprLocal(&d);
     const bool reaches = reach_ > 0 && (local == LOCAL_LINE || local == LOCAL_POLYGON) &&
                          ObjectFramePointsReach(context_, &d) >= reach_;
-    slot = SLOT{key, reaches};
+    slot = key | (reaches ? kAnswer : 0);
   }
 
   const OBJECTFRAMECONTEXT& context_;
   const LONG reach_;
-  SLOT slots_[256];
+  uint32_t slots_[kSlots];
 };
+static_assert(offsetof(FVSPR, Code) == offsetof(FVSPR, Local) + 2);
 
 // An object's links, as the walk follows them: eight bytes, so that the
 // next one's place is the number times eight (its local type apart).
@@ -383,79 +396,237 @@ struct LINKS {
   uint32_t next, back;
 };
 
-// Four coordinates in one vector: a frame's corners.
-typedef int32_t QUAD __attribute__((vector_size(16)));
+using CORNERS = TSheetFrameGrid::CORNERS;
 
-// What the reading learns of the chain's commonest form, the objects of
-// one local type after those of another, each type's in rising numbers
-// (as appends lay a chain out): by local type, its highest number read,
-// and whether each object read so far is linked both ways to the one of
-// its type read before it.
-struct BYTYPES {
-  LONG last[16] = {};
-  bool linked = true;
+// What the reading counts of the frames and the chain while the
+// descriptors are at hand: the extent of the frames (least corners, then
+// greatest), how many have each number of bits in their size less one
+// (four ways in turn, so that a frame of the size the one before had does
+// not wait for that one's count to be stored), the local types met, and
+// how many objects are linked both ways to one of their type before them
+// in number (`good`). The chain runs by local type (the objects of one
+// local type after those of another, each type's in rising numbers, as
+// appends lay it out) where every object but the lowest of its type is:
+// each then links back to the one of its type just before it, since no
+// two link forwards to one object.
+struct TAKING {
+  LONG x1 = INT32_MAX, y1 = INT32_MAX, x2 = INT32_MIN, y2 = INT32_MIN;
+  LONG perBits[4][kLevels] = {};
+  uint32_t present = 0;
+  LONG good = 0;
+  // The links forward and local types of the last eight objects taken
+  // eight at a time, objects `carried` - 8 to `carried` - 1 (0: none).
+  uint32_t carriedNext[8] = {}, carriedType[8] = {};
+  uint32_t carried = 0;
 };
 
-// The links, local types, frames (corners in order) and bits (TakenBits)
-// of the `k` descriptors read, objects `at` to `at + k - 1`, into their
-// places in each (by number); what they tell of the chain by local type
-// added to `types`; and their extent and sizes added to those counted
-// before (`extent`: least corners in its first two, greatest in its last
-// two), the sizes counted four ways in turn, so that a frame of the size
-// the one before had does not wait for that one's count to be stored.
-// Each frame ordered as one vector, without a branch. A function of its
-// own over plain pointers: the stores of bytes could otherwise be taken
-// to change whatever else the loop reads, and the registers are its own;
-// made twice, for processors with and without 256-bit vectors.
-__attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void TakeRead(
-    const FVSPR* read, LONG at, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals,
-    FRAME* frames, uint8_t* bits, BYTYPES& types, QUAD (&extent)[2],
-    LONG (&perBits)[4][kLevels]) {
-  static_assert(offsetof(FVSPR, Y2) == offsetof(FVSPR, X1) + 12 && sizeof(FRAME) == 16);
-  QUAD least = extent[0], most = extent[1];
-  // Kept here while the loop runs: the stores of bytes could otherwise be
-  // taken to change them.
-  LONG last[16];
-  std::memcpy(last, types.last, sizeof(last));
-  uint32_t unlinked = 0;
-  for (LONG i = 0; i < k; ++i) {
-    const FVSPR& d = read[i];
-    const uint32_t n = uint32_t(at + i);
-    const uint32_t type = d.Local & 0x0Fu;
-    // Linked both ways to the last one of its type, where there is one.
-    const uint32_t before = uint32_t(last[type]);
-    unlinked |= uint32_t(before != 0) & (uint32_t(links[before].next != n) | (d.Back != before));
-    last[type] = LONG(n);
-    links[n] = LINKS{d.Next, d.Back};
-    locals[n] = uint8_t(type);
-    QUAD v;
-    std::memcpy(&v, &d.X1, sizeof(v));
-    const QUAD swapped = __builtin_shufflevector(v, v, 2, 3, 0, 1);
-    const QUAD low = v < swapped ? v : swapped, high = v < swapped ? swapped : v;
-    const QUAD f = __builtin_shufflevector(low, high, 0, 1, 6, 7);
-    std::memcpy(&frames[n], &f, sizeof(f));
-    least = f < least ? f : least;
-    most = f > most ? f : most;
-    const int b = BitsOf(FRAME{f[0], f[1], f[2], f[3]});
-    bits[n] = uint8_t(b + 1) | (kinds.Of(d) ? kReaches : 0);
-    ++perBits[i & 3][b];
-  }
-  extent[0] = least, extent[1] = most;
-  std::memcpy(types.last, last, sizeof(last));
-  types.linked = types.linked && unlinked == 0;
+// One descriptor read, object n, taken as the reading takes each: its
+// links, local type, frame (corners in order) and bits (TakenBits) into
+// their places by number, and counted into `t`.
+[[gnu::always_inline]] inline void TakeOne(const FVSPR& d, uint32_t n, KINDREACHES& kinds,
+                                           LINKS* links, uint8_t* locals, const CORNERS& frames,
+                                           uint8_t* bits, TAKING& t) {
+  const uint32_t type = d.Local & 0x0Fu;
+  links[n] = LINKS{d.Next, d.Back};
+  locals[n] = uint8_t(type);
+  const uint32_t b = d.Back;
+  t.good += LONG(b != 0 && b < n && links[b].next == n && locals[b] == type);
+  t.present |= 1u << type;
+  const FRAME f = OrderedFrame(d);
+  frames.Set(n, f);
+  t.x1 = std::min(t.x1, f.X1), t.y1 = std::min(t.y1, f.Y1);
+  t.x2 = std::max(t.x2, f.X2), t.y2 = std::max(t.y2, f.Y2);
+  const int w = BitsOf(f);
+  bits[n] = uint8_t(w + 1) | (kinds.Of(d) ? kReaches : 0);
+  ++t.perBits[n & 3][w];
 }
 
-// The runs of the chain read into `types`, where it runs by local type
-// (BYTYPES) from object `first` to `last` of `count`, one type after
-// another, each linked both ways to the one before: the run of each type
-// into `runOf` (from 0, in the chain's order) and how many into `runs`.
-// False where it does not, to be walked.
-bool RunsByType(const BYTYPES& types, const LINKS* links, const uint8_t* locals, LONG first,
+// The `k` descriptors read, objects `at` to `at + k - 1`, taken one by
+// one (TakeOne). A function of its own over plain pointers: the stores of
+// bytes could otherwise be taken to change whatever else the loop reads.
+[[gnu::noinline]] void TakeRead(const FVSPR* read, LONG at, LONG k, KINDREACHES& kinds,
+                                LINKS* links, uint8_t* locals, CORNERS frames, uint8_t* bits,
+                                TAKING& t) {
+  TAKING here = t;
+  for (LONG i = 0; i < k; ++i)
+    TakeOne(read[i], uint32_t(at + i), kinds, links, locals, frames, bits, here);
+  t = here;
+}
+
+// Eight lanes of 32 bits, signed and not, and eight bytes.
+typedef uint32_t OCTET __attribute__((vector_size(32)));
+typedef int32_t SIGNED8 __attribute__((vector_size(32)));
+typedef uint8_t BYTES8 __attribute__((vector_size(8)));
+typedef uint8_t BYTES32 __attribute__((vector_size(32)));
+
+// The low byte of each of eight lanes.
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline BYTES8 LowBytes(OCTET v) {
+  const BYTES32 b = BYTES32(v);
+  return __builtin_shufflevector(b, b, 0, 4, 8, 12, 16, 20, 24, 28);
+}
+
+// As TakeRead, eight descriptors at a time in 256-bit vectors: the first
+// 32 bytes of each (links, local type and kind, frame) turned into a
+// vector of each field for the eight. Where a kind's answer is not kept
+// yet, or at the end, one by one. Only where the processor has them.
+__attribute__((target("avx2"))) [[gnu::noinline]] void TakeReadWide(
+    const FVSPR* read, LONG at, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals,
+    CORNERS frames, uint8_t* bits, TAKING& t) {
+  static_assert(offsetof(FVSPR, X1) == 12 && offsetof(FVSPR, Y2) == 24 && sizeof(FVSPR) == 48);
+  const OCTET iota = {0, 1, 2, 3, 4, 5, 6, 7};
+  SIGNED8 least1 = SIGNED8{} + t.x1, least2 = SIGNED8{} + t.y1;
+  SIGNED8 most1 = SIGNED8{} + t.x2, most2 = SIGNED8{} + t.y2;
+  OCTET present = OCTET{} + t.present;
+  LONG good = t.good;
+  // The eight objects before (see below).
+  OCTET nextBefore, typeBefore;
+  std::memcpy(&nextBefore, t.carriedNext, sizeof(nextBefore));
+  std::memcpy(&typeBefore, t.carriedType, sizeof(typeBefore));
+  bool before = t.carried != 0 && t.carried == uint32_t(at);
+  LONG i = 0;
+  for (; i + 8 <= k; i += 8) {
+    const uint32_t n0 = uint32_t(at + i);
+    OCTET r0, r1, r2, r3, r4, r5, r6, r7;
+    std::memcpy(&r0, read + i, sizeof(OCTET));
+    std::memcpy(&r1, read + i + 1, sizeof(OCTET));
+    std::memcpy(&r2, read + i + 2, sizeof(OCTET));
+    std::memcpy(&r3, read + i + 3, sizeof(OCTET));
+    std::memcpy(&r4, read + i + 4, sizeof(OCTET));
+    std::memcpy(&r5, read + i + 5, sizeof(OCTET));
+    std::memcpy(&r6, read + i + 6, sizeof(OCTET));
+    std::memcpy(&r7, read + i + 7, sizeof(OCTET));
+    // Rows to columns: the fields of the eight, each in a vector. First
+    // pairs of rows interleaved by field, then fours, then the halves of
+    // objects 0-3 and 4-7 joined.
+#define MAPCORE_LOW32(p, q) __builtin_shufflevector(p, q, 0, 8, 1, 9, 4, 12, 5, 13)
+#define MAPCORE_HIGH32(p, q) __builtin_shufflevector(p, q, 2, 10, 3, 11, 6, 14, 7, 15)
+#define MAPCORE_LOW64(p, q) __builtin_shufflevector(p, q, 0, 1, 8, 9, 4, 5, 12, 13)
+#define MAPCORE_HIGH64(p, q) __builtin_shufflevector(p, q, 2, 3, 10, 11, 6, 7, 14, 15)
+#define MAPCORE_LOW128(p, q) __builtin_shufflevector(p, q, 0, 1, 2, 3, 8, 9, 10, 11)
+#define MAPCORE_HIGH128(p, q) __builtin_shufflevector(p, q, 4, 5, 6, 7, 12, 13, 14, 15)
+    const OCTET a0 = MAPCORE_LOW32(r0, r1), a1 = MAPCORE_HIGH32(r0, r1);
+    const OCTET a2 = MAPCORE_LOW32(r2, r3), a3 = MAPCORE_HIGH32(r2, r3);
+    const OCTET a4 = MAPCORE_LOW32(r4, r5), a5 = MAPCORE_HIGH32(r4, r5);
+    const OCTET a6 = MAPCORE_LOW32(r6, r7), a7 = MAPCORE_HIGH32(r6, r7);
+    // Fields 0-3 of objects 0-3 in the lower halves, 4-7 in the upper.
+    const OCTET b0 = MAPCORE_LOW64(a0, a2), b1 = MAPCORE_HIGH64(a0, a2);
+    const OCTET b2 = MAPCORE_LOW64(a1, a3), b3 = MAPCORE_HIGH64(a1, a3);
+    const OCTET c0 = MAPCORE_LOW64(a4, a6), c1 = MAPCORE_HIGH64(a4, a6);
+    const OCTET c2 = MAPCORE_LOW64(a5, a7), c3 = MAPCORE_HIGH64(a5, a7);
+    const OCTET next = MAPCORE_LOW128(b0, c0), back = MAPCORE_LOW128(b1, c1);
+    const OCTET word = MAPCORE_LOW128(b2, c2);
+    const SIGNED8 fx1 = SIGNED8(MAPCORE_LOW128(b3, c3)), fy1 = SIGNED8(MAPCORE_HIGH128(b0, c0));
+    const SIGNED8 fx2 = SIGNED8(MAPCORE_HIGH128(b1, c1)), fy2 = SIGNED8(MAPCORE_HIGH128(b2, c2));
+#undef MAPCORE_LOW32
+#undef MAPCORE_HIGH32
+#undef MAPCORE_LOW64
+#undef MAPCORE_HIGH64
+#undef MAPCORE_LOW128
+#undef MAPCORE_HIGH128
+    // Links and local types.
+    const OCTET lo = __builtin_shufflevector(next, back, 0, 8, 1, 9, 4, 12, 5, 13);
+    const OCTET hi = __builtin_shufflevector(next, back, 2, 10, 3, 11, 6, 14, 7, 15);
+    const OCTET l0 = __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 8, 9, 10, 11);
+    const OCTET l1 = __builtin_shufflevector(lo, hi, 4, 5, 6, 7, 12, 13, 14, 15);
+    std::memcpy(links + n0, &l0, sizeof(l0));
+    std::memcpy(links + n0 + 4, &l1, sizeof(l1));
+    const OCTET type = word & 0x0Fu;
+    const BYTES8 types = LowBytes(type);
+    std::memcpy(locals + n0, &types, sizeof(types));
+    // Frames with their corners in order, and their extent.
+    const SIGNED8 x1 = fx1 < fx2 ? fx1 : fx2, x2 = fx1 < fx2 ? fx2 : fx1;
+    const SIGNED8 y1 = fy1 < fy2 ? fy1 : fy2, y2 = fy1 < fy2 ? fy2 : fy1;
+    std::memcpy(frames.x1 + n0, &x1, sizeof(x1));
+    std::memcpy(frames.y1 + n0, &y1, sizeof(y1));
+    std::memcpy(frames.x2 + n0, &x2, sizeof(x2));
+    std::memcpy(frames.y2 + n0, &y2, sizeof(y2));
+    least1 = x1 < least1 ? x1 : least1, least2 = y1 < least2 ? y1 : least2;
+    most1 = x2 > most1 ? x2 : most1, most2 = y2 > most2 ? y2 : most2;
+    // The bits of each size less one (BitsOf): by the exponent of the
+    // number as a float, exact below 2^24 (larger ones shifted down 8).
+    const OCTET w = OCTET(x2) - OCTET(x1), h = OCTET(y2) - OCTET(y1);
+    const OCTET size = OCTET(_mm256_max_epu32(__m256i(w), __m256i(h)));
+    const OCTET less = size - 1u - OCTET(size == 0u);
+    const OCTET big = OCTET((less >> 24) != 0u);
+    const OCTET small = big != 0u ? less >> 8 : less;
+    const SIGNED8 exponent = SIGNED8(OCTET(_mm256_cvtepi32_ps(__m256i(small))) >> 23) - 126;
+    const SIGNED8 width = (exponent > 0 ? exponent : SIGNED8{}) + SIGNED8(big & 8u);
+    // Whether each reaches past its points, by its kind: kept answers.
+    const OCTET slot = OCTET(_mm256_i32gather_epi32(
+        reinterpret_cast<const int*>(kinds.Slots()),
+        __m256i(((word >> 16) ^ (word >> 24) ^ (type << 5)) & 0xFFu), 4));
+    const OCTET key = (word >> 16) << 4 | type;
+    OCTET taken;
+    if (_mm256_movemask_epi8(__m256i((slot & ~KINDREACHES::kAnswer) == key)) == -1) [[likely]] {
+      taken = OCTET(width + 1) | ((slot >> 24) & kReaches);
+    } else {
+      for (int j = 0; j < 8; ++j)
+        taken[j] = uint32_t(width[j] + 1) | (kinds.Of(read[i + j]) ? kReaches : 0u);
+    }
+    const BYTES8 bytes = LowBytes(taken);
+    std::memcpy(bits + n0, &bytes, sizeof(bytes));
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) ++t.perBits[j & 3][uint32_t(width[j])];
+    // Linked both ways to one of its type before it. That one lies
+    // mostly among these eight and the eight before, whose links forward
+    // and types are at hand; one further back is looked up in the arrays
+    // (its links and type stored before).
+    const OCTET n = iota + n0;
+    const OCTET valid = OCTET(back != 0u) &
+                        OCTET(OCTET(_mm256_min_epu32(__m256i(back), __m256i(n - 1u))) == back);
+    const uint32_t from = before ? n0 - 8 : n0;
+    const OCTET near = valid & OCTET((back - from) < (n0 + 8 - from));
+    const OCTET place = back - (n0 - 8);
+    const __m256i lane = __m256i(place & 7u);
+    const OCTET inThese = OCTET((place & 8u) != 0u);
+    const OCTET nextOf =
+        inThese != 0u ? OCTET(_mm256_permutevar8x32_epi32(__m256i(next), lane))
+                      : OCTET(_mm256_permutevar8x32_epi32(__m256i(nextBefore), lane));
+    const OCTET typeOf =
+        inThese != 0u ? OCTET(_mm256_permutevar8x32_epi32(__m256i(type), lane))
+                      : OCTET(_mm256_permutevar8x32_epi32(__m256i(typeBefore), lane));
+    const OCTET linked = near & OCTET(nextOf == n) & OCTET(typeOf == type);
+    good += std::popcount(uint32_t(_mm256_movemask_ps(__m256(linked))));
+    for (uint32_t far = uint32_t(_mm256_movemask_ps(__m256(valid & ~near))); far != 0;
+         far &= far - 1) {
+      const int j = std::countr_zero(far);
+      const uint32_t b = back[j];
+      good += LONG(links[b].next == n0 + uint32_t(j) && locals[b] == type[j]);
+    }
+    nextBefore = next, typeBefore = type;
+    before = true;
+    present |= (OCTET{} + 1u) << type;
+  }
+  for (int j = 0; j < 8; ++j) {
+    t.x1 = std::min(t.x1, least1[j]), t.y1 = std::min(t.y1, least2[j]);
+    t.x2 = std::max(t.x2, most1[j]), t.y2 = std::max(t.y2, most2[j]);
+    t.present |= present[j];
+  }
+  t.good = good;
+  std::memcpy(t.carriedNext, &nextBefore, sizeof(nextBefore));
+  std::memcpy(t.carriedType, &typeBefore, sizeof(typeBefore));
+  t.carried = before && i == k ? uint32_t(at + k) : 0;
+  for (; i < k; ++i) TakeOne(read[i], uint32_t(at + i), kinds, links, locals, frames, bits, t);
+}
+
+// The runs of the chain read (TAKING, the local types `locals` of objects
+// 1 .. count), where it runs by local type from object `first` to `last`:
+// one type after another, each linked both ways to the one before: the
+// run of each type into `runOf` (from 0, in the chain's order) and how
+// many into `runs`. False where it does not, to be walked.
+bool RunsByType(const TAKING& taken, const LINKS* links, const uint8_t* locals, LONG first,
                 LONG last, LONG count, uint8_t (&runOf)[16], int* runs) {
-  if (!types.linked || first < 1 || first > count || links[first].back != 0) return false;
-  uint32_t present = 0;
-  for (int t = 0; t < 16; ++t)
-    if (types.last[t] != 0) present |= 1u << t;
+  const uint32_t present = taken.present;
+  if (taken.good != count - std::popcount(present) || first < 1 || first > count ||
+      links[first].back != 0)
+    return false;
+  // Each type's highest number: the last one of its type met from the end.
+  LONG lastOf[16] = {};
+  uint32_t found = 0;
+  for (LONG n = count; n >= 1 && found != present; --n) {
+    const uint32_t t = locals[n];
+    if ((found & 1u << t) == 0) lastOf[t] = n, found |= 1u << t;
+  }
   // Each type's objects come together once. The chain enters a type at
   // its lowest number: any other links back to one of its own type.
   uint32_t met = 0;
@@ -466,7 +637,7 @@ bool RunsByType(const BYTYPES& types, const LINKS* links, const uint8_t* locals,
     if ((met & 1u << t) != 0) return false;
     met |= 1u << t;
     runOf[t] = uint8_t(run++);
-    const LONG end = types.last[t];
+    const LONG end = lastOf[t];
     const uint32_t next = links[end].next;
     if (next == 0 || next > uint32_t(count)) {
       *runs = run;
@@ -614,7 +785,7 @@ template <bool kGathered>
 // counted (CountStaged). At most `most`; how many it staged. A function of
 // its own over plain pointers, as TakeRead.
 template <typename Entry, bool kGathered>
-[[gnu::noinline]] size_t StageEntries(const FRAME* frames, const uint8_t* bits, size_t count,
+[[gnu::noinline]] size_t StageEntries(CORNERS frames, const uint8_t* bits, size_t count,
                                       const PLACING* placing, int64_t gx, int64_t gy,
                                       uint32_t reaches, Entry* out, uint32_t* cells, size_t most,
                                       uint32_t* counts) {
@@ -625,16 +796,12 @@ template <typename Entry, bool kGathered>
     if (b == 0) continue;
     // Copied: the stores below could otherwise be taken to change it.
     const PLACING p = placing[b];
-    const uint32_t cell = StageOne(n, frames[n], taken, p, gx, gy, reaches, out + k);
+    const uint32_t cell = StageOne(n, frames.At(n), taken, p, gx, gy, reaches, out + k);
     cells[k++] = cell;
     CountStaged<kGathered>(cell, n, counts);
   }
   return k;
 }
-
-// Eight lanes of 32 bits, and eight bytes.
-typedef uint32_t OCTET __attribute__((vector_size(32)));
-typedef uint8_t BYTES8 __attribute__((vector_size(8)));
 
 // The placings of a grid of at most sixteen levels, each field of all
 // levels in two vectors (levels 0 to 7, 8 to 15) that a level picks its
@@ -652,7 +819,7 @@ struct WIDEPLACING {
 // processor has them.
 template <typename Entry, bool kGathered>
 __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
-    const FRAME* frames, const uint8_t* bits, size_t count, const WIDEPLACING& w,
+    CORNERS frames, const uint8_t* bits, size_t count, const WIDEPLACING& w,
     const PLACING* placing, int64_t gx, int64_t gy, uint32_t reaches, Entry* out,
     uint32_t* cells, uint32_t* counts) {
   const OCTET ox0 = OCTET{} + uint32_t(gx), oy0 = OCTET{} + uint32_t(gy);
@@ -660,26 +827,15 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
   const OCTET iota = {0, 1, 2, 3, 4, 5, 6, 7};
   size_t n = 1, k = 0;
   for (; n + 8 <= count + 1; n += 8, k += 8) {
-    QUAD f[8];
-    std::memcpy(f, frames + n, sizeof(f));
-    // Eight frames turned into their eight X1, Y1, X2 and Y2.
-    const OCTET a = OCTET(__builtin_shufflevector(f[0], f[4], 0, 1, 2, 3, 4, 5, 6, 7));
-    const OCTET b = OCTET(__builtin_shufflevector(f[1], f[5], 0, 1, 2, 3, 4, 5, 6, 7));
-    const OCTET c = OCTET(__builtin_shufflevector(f[2], f[6], 0, 1, 2, 3, 4, 5, 6, 7));
-    const OCTET d = OCTET(__builtin_shufflevector(f[3], f[7], 0, 1, 2, 3, 4, 5, 6, 7));
-    const OCTET t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
-    const OCTET t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
-    const OCTET t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
-    const OCTET t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
-    const OCTET x1 = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-    const OCTET y1 = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-    const OCTET x2 = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-    const OCTET y2 = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    OCTET x1, y1, x2, y2;
+    std::memcpy(&x1, frames.x1 + n, sizeof(x1));
+    std::memcpy(&y1, frames.y1 + n, sizeof(y1));
+    std::memcpy(&x2, frames.x2 + n, sizeof(x2));
+    std::memcpy(&y2, frames.y2 + n, sizeof(y2));
     BYTES8 taken8;
     std::memcpy(&taken8, bits + n, sizeof(taken8));
     const OCTET taken = __builtin_convertvector(taken8, OCTET);
     // The level, within those the grid has (signed: below the lowest is 0).
-    typedef int32_t SIGNED8 __attribute__((vector_size(32)));
     SIGNED8 level = SIGNED8((taken & ~uint32_t(kReaches)) - lowest);
     level = level < 0 ? SIGNED8{} : level;
     level = level > SIGNED8(top) ? SIGNED8(top) : level;
@@ -708,12 +864,13 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
     std::memcpy(out + k, &e0, sizeof(e0));
     std::memcpy(out + k + 4, &e1, sizeof(e1));
     std::memcpy(cells + k, &cell, sizeof(cell));
+#pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) CountStaged<kGathered>(cell[j], n + size_t(j), counts);
   }
   for (; n <= count; ++n, ++k) {
     const uint32_t taken = bits[n];
-    const uint32_t cell = StageOne(n, frames[n], taken, placing[taken & ~uint32_t(kReaches)], gx,
-                                   gy, reaches, out + k);
+    const uint32_t cell = StageOne(n, frames.At(n), taken, placing[taken & ~uint32_t(kReaches)],
+                                   gx, gy, reaches, out + k);
     cells[k] = cell;
     CountStaged<kGathered>(cell, n, counts);
   }
@@ -775,9 +932,14 @@ bool TSheetFrameGrid::Take(TMapList& list) {
     constexpr LONG kBlock = 4096;
     const size_t walkBytes =
         (count + 1) * (sizeof(LINKS) + 1) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
+    // Each corner's array 64-byte aligned from object 1.
+    const size_t stride = (count + 1 + 15) & ~size_t(15);
+    const size_t cornerInts = 4 * stride + 16;
     MAKESCRATCH& scratch = MakeScratch();
-    scratch.Reset((count + 1) * (sizeof(FRAME) + 1) + walkBytes + MostStagingBytes(count));
-    FRAME* const frames = scratch.Take<FRAME>(count + 1);
+    scratch.Reset(cornerInts * sizeof(int32_t) + count + 1 + walkBytes + MostStagingBytes(count));
+    int32_t* const corners = scratch.Take<int32_t>(cornerInts);
+    const CORNERS frames{corners + 15, corners + 15 + stride, corners + 15 + 2 * stride,
+                         corners + 15 + 3 * stride};
     uint8_t* const bits = scratch.Take<uint8_t>(count + 1);
 
     // The walk of the chain: each object met in turn, until one breaks
@@ -805,23 +967,25 @@ bool TSheetFrameGrid::Take(TMapList& list) {
       // yet) as the memory comes.
       narrow_.resize(count + 1);
       bool whole = true;
-      QUAD extent[2] = {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
-                        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}};
-      LONG perBits[4][kLevels] = {};
-      BYTYPES types;
+      TAKING reading;
       links[0] = LINKS{};
+      locals[0] = 0xFF;
+      static const bool wideProcessor = __builtin_cpu_supports("avx2");
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
         if (!ReadDescriptors(file_, first, k, read)) {
           whole = false;
           break;
         }
-        TakeRead(read, first, k, kinds, links, locals, frames, bits, types, extent, perBits);
+        if (wideProcessor)
+          TakeReadWide(read, first, k, kinds, links, locals, frames, bits, reading);
+        else
+          TakeRead(read, first, k, kinds, links, locals, frames, bits, reading);
       }
       uint8_t runOf[16] = {};
       int runs = 0;
-      if (whole && RunsByType(types, links, locals, list.Head.First, list.Head.Last, count_, runOf,
-                              &runs)) {
+      if (whole && RunsByType(reading, links, locals, list.Head.First, list.Head.Last, count_,
+                              runOf, &runs)) {
         // The walk would meet every object, type after type: its places
         // without it.
         PlaceByType(locals, count, runOf, uint8_t(FIRST_RUN - NARROW_BASE), narrow_.data());
@@ -846,9 +1010,10 @@ bool TSheetFrameGrid::Take(TMapList& list) {
         // object; else the grid counts the chain's frames, and those of the
         // objects in no chain are none for it.
         counted = walked.met == count_;
-        taken = TAKEN{extent[0][0], extent[0][1], extent[1][2], extent[1][3], {}};
+        taken = TAKEN{reading.x1, reading.y1, reading.x2, reading.y2, {}};
         for (int b = 0; b < kLevels; ++b)
-          taken.perBits[b] = perBits[0][b] + perBits[1][b] + perBits[2][b] + perBits[3][b];
+          taken.perBits[b] = reading.perBits[0][b] + reading.perBits[1][b] +
+                             reading.perBits[2][b] + reading.perBits[3][b];
       } else {
         walked.line = false;
       }
@@ -868,7 +1033,7 @@ bool TSheetFrameGrid::Take(TMapList& list) {
         if (!walked.Step(n, d->Back, uint32_t(FvsprLocal(d)), places, int32_t(NOT_IN_CHAIN), 0))
           break;
         const FRAME f = OrderedFrame(*d);
-        frames[size_t(list.CurrentObject)] = f;
+        frames.Set(size_t(list.CurrentObject), f);
         bits[size_t(list.CurrentObject)] = TakenBits(f, kinds.Of(*d));
         d = list.NextHead();
       }
@@ -882,7 +1047,7 @@ bool TSheetFrameGrid::Take(TMapList& list) {
       return false;
     }
     serves_ = true;
-    return Lay(list, frames, bits, counted ? &taken : nullptr);
+    return Lay(list, frames, corners, bits, counted ? &taken : nullptr);
   } catch (const std::bad_alloc&) {
     NoMemory(list);
     return false;
@@ -899,7 +1064,7 @@ void TSheetFrameGrid::NoMemory(const TMapList& list) {
   count_ = list.Head.Count, first_ = list.Head.First, last_ = list.Head.Last;
 }
 
-LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, const TAKEN* read,
+LONG TSheetFrameGrid::Counted(const CORNERS& frames, uint8_t* bits, const TAKEN* read,
                               TAKEN* taken) const {
   if (read != nullptr) {
     *taken = *read;
@@ -917,7 +1082,7 @@ LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, const TAKEN* r
       bits[m] = 0;
       continue;
     }
-    const FRAME& f = frames[m];
+    const FRAME f = frames.At(m);
     ++taken->perBits[(bits[m] & ~kReaches) - 1];
     x1 = std::min(x1, f.X1), y1 = std::min(y1, f.Y1);
     x2 = std::max(x2, f.X2), y2 = std::max(y2, f.Y2);
@@ -927,7 +1092,8 @@ LONG TSheetFrameGrid::Counted(const FRAME* frames, uint8_t* bits, const TAKEN* r
   return placed;
 }
 
-bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, const TAKEN* read) {
+bool TSheetFrameGrid::Lay(const TMapList& list, const CORNERS& frames, void* block,
+                          uint8_t* bits, const TAKEN* read) {
   static_assert(kLevels == LEVELS);
   const size_t count = size_t(count_);
   try {
@@ -986,9 +1152,10 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, co
     uint32_t* const stagedCells = scratch.Take<uint32_t>(size_t(placed));
     uint32_t* const lanes = scratch.Take<uint32_t>(groups * kLanes);
     if (staged == nullptr || stagedCells == nullptr || lanes == nullptr) throw std::bad_alloc();
-    // Gathered by group where the frames were, read no more once staged.
-    static_assert(sizeof(ENTRY) + sizeof(uint32_t) <= sizeof(FRAME) &&
-                  alignof(ENTRY) <= alignof(FRAME));
+    // Gathered by group where the frames were (four corners an object),
+    // read no more once staged.
+    static_assert(sizeof(ENTRY) + sizeof(uint32_t) <= 4 * sizeof(int32_t) &&
+                  alignof(ENTRY) <= alignof(int32_t));
     const ENTRY* gathered = staged;
     const uint32_t* gatheredCells = stagedCells;
     std::fill_n(lanes, groups * kLanes, 0u);
@@ -1051,7 +1218,7 @@ bool TSheetFrameGrid::Lay(const TMapList& list, FRAME* frames, uint8_t* bits, co
     }
     groupAt[groups] = at;
     if (groups > 1) {
-      ENTRY* const to = reinterpret_cast<ENTRY*>(frames);
+      ENTRY* const to = static_cast<ENTRY*>(block);
       uint32_t* const toCells = reinterpret_cast<uint32_t*>(to + k);
       GatherGroups<ENTRY>(staged, stagedCells, k, to, toCells, lanes);
       gathered = std::launder(to);

@@ -214,7 +214,8 @@ class SheetFrameChains : public ::testing::Test {
 };
 
 TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
-  const int count = 3000;
+  // Not a multiple of eight: the last few descriptors read one by one.
+  const int count = 3003;
   std::vector<LONG> shuffled = Numbers(count);
   std::shuffle(shuffled.begin(), shuffled.end(), random);
   std::vector<LONG> reversed = Numbers(count);
@@ -271,10 +272,18 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
 // laid out at the first question, the entries put in their cells in one
 // group and, as a larger sheet's, in several; every object in the chain
 // (its entries staged eight at a time where the processor can), and a few
-// in none.
+// in none; and a chain by local type over many blocks of descriptors read.
 TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
-  const int count = 40000;
+  const int count = 40005;
   sheettest::TestMap map(dir.path(), 1);
+  Write(count, Numbers(count), 1);
+  {
+    TMapList list;
+    ASSERT_EQ(1, list.Open(&map, 1));
+    ExpectAnswersAsTheWalk(list, 40, kExtent, random, "many cells, by local type");
+    EXPECT_LT(list.FrameIndex.Bytes(), size_t(count) * 11);
+    list.Close(1);
+  }
   for (const int outside : {0, 100, -100}) {
     // Negative: the same objects out, the entries in groups.
     TSheetFrameIndex::SetOneGroupBytes(outside < 0 ? 1 : 0);
