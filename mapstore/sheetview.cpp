@@ -567,16 +567,11 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   }
   t[kFirstBit] = firstBit, t[kLastBit] = lastBit;
   if (again) ++t[kCameBack];
-  // Half the file: a view's pages put in place cost several read calls
-  // each (ten or more where a virtual machine's host keeps the guest's
-  // page tables), so that the first questions of a process, which read
-  // each sheet here and there, cost far less by calls; a file read over
-  // half of it is read again and again. A small file (half of it under
-  // MAP_COVERED_LEAST pages) once its reads came back MAP_CAME_BACK times:
-  // not while it is being written, a page or two read over and over, to
-  // be mapped at that length.
+  // A small file (an eighth of it under MAP_COVERED_LEAST pages) once its
+  // reads came back MAP_CAME_BACK times: not while it is being written, a
+  // page or two read over and over, to be mapped at that length.
   const uint64_t covered = t[kCovered];
-  return covered * 2 >= bits &&
+  return covered * 8 >= bits &&
          (covered >= uint64_t(MAP_COVERED_LEAST) || t[kCameBack] >= uint64_t(MAP_CAME_BACK));
 }
 

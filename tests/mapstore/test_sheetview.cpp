@@ -85,12 +85,12 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
   ExpectRead(view, h, file, 0, 1000);
 }
 
-// A file read by call is mapped once its reads covered half its pages,
-// or once a run of reads (few reads of other files between each
+// A file read by call is mapped once its reads covered an eighth of its
+// pages, or once a run of reads (few reads of other files between each
 // two) reached the reader's count; reads that come back to the same pages
 // cover no more, so a process going over the same places again does not
 // map the file then. Every read gets the file's bytes either way.
-TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverHalfOfItOrComeInARun) {
+TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   constexpr int kPage = 4096, kPages = 512, kRun = 128;
   const Bytes file = Random(size_t(kPage) * kPages, 11);
   const HANDLE h = Open("S.HDR", file);
@@ -108,15 +108,16 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverHalfOfItOrComeInARun) {
     for (int k = 0; k <= TSheetView::RUN_GAP; ++k) ASSERT_EQ(48, others.Read(other, 0, got, 48));
   };
 
-  TSheetView spread;  // the first half of the pages, each once, apart
-  for (int k = 0; k < kPages / 2 - 1; ++k) read(spread, k), apart();
+  TSheetView spread;  // an eighth of the pages, each once, apart
+  for (int k = 0; k < kPages / 8 - 1; ++k) read(spread, 2 * k), apart();
   EXPECT_EQ(0, spread.Length());
-  read(spread, kPages / 2 - 1);
+  read(spread, 2 * (kPages / 8));
   EXPECT_GT(spread.Length(), 0);
   // What the reads by call read is in place in the new view; the rest of
   // the file comes as it is read.
   if (plat::ViewReadsPrepared()) {
-    for (int k = 0; k < kPages / 2; ++k) EXPECT_NE(nullptr, spread.At(int64_t(k) * kPage + 100)) << k;
+    for (int k = 0; k < kPages / 8; ++k)
+      EXPECT_NE(nullptr, spread.At(int64_t(2 * k) * kPage + 100)) << k;
     EXPECT_EQ(nullptr, spread.At(int64_t(400) * kPage));
   }
 
@@ -131,16 +132,16 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverHalfOfItOrComeInARun) {
   for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
   EXPECT_EQ(0, tiny.Length());
 
-  // A smaller file, at half of it and MAP_COVERED_LEAST pages, while its
-  // pages are first read: not once a second pass comes back to them.
+  // A smaller file, at an eighth of it and MAP_COVERED_LEAST pages, while
+  // its pages are first read: not once a second pass comes back to them.
   constexpr int kSmaller = 69;
   const Bytes smallerFile = Random(size_t(kPage) * kSmaller, 14);
   const HANDLE smaller = Open("V.SEM", smallerFile);
   TSheetView firstPass;
-  for (int k = 0; k <= kSmaller / 2; ++k) {
+  for (int k = 0; k <= kSmaller / 8; ++k) {
     EXPECT_EQ(0, firstPass.Length()) << k;
-    ASSERT_EQ(16, firstPass.Read(smaller, int64_t(k) * 2 * kPage, got, 16, kRun));
-    EXPECT_EQ(0, std::memcmp(got, smallerFile.data() + size_t(k) * 2 * kPage, 16));
+    ASSERT_EQ(16, firstPass.Read(smaller, int64_t(k) * 7 * kPage, got, 16, kRun));
+    EXPECT_EQ(0, std::memcmp(got, smallerFile.data() + size_t(k) * 7 * kPage, 16));
     apart();
   }
   EXPECT_GT(firstPass.Length(), 0);
