@@ -519,6 +519,9 @@ thread_local uint64_t t_sheetReads = 0;
 
 }  // namespace
 
+// The reads by call of a file before its coverage maps it (ReadByCall).
+constexpr uint64_t kMapLeastReads = 64;
+
 bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   ++pastReads_;
   if (mapAfter <= MAP_AFTER_READS) return pastReads_ >= mapAfter;  // the count alone
@@ -569,9 +572,15 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   if (again) ++t[kCameBack];
   // A small file (an eighth of it under MAP_COVERED_LEAST pages) once its
   // reads came back MAP_CAME_BACK times: not while it is being written, a
-  // page or two read over and over, to be mapped at that length.
+  // page or two read over and over, to be mapped at that length. Either
+  // only once the file was read by call kMapLeastReads times, or half as
+  // many times as it has pages where fewer: its view's pages put in place
+  // cost several read calls each (ten or more where a virtual machine's
+  // host keeps the guest's page tables), which the first questions of a
+  // process, reading each sheet here and there, do not pay back.
   const uint64_t covered = t[kCovered];
-  return covered * 8 >= bits &&
+  const uint64_t leastReads = std::min<uint64_t>(kMapLeastReads, bits * perBit / 2);
+  return covered * 8 >= bits && uint64_t(pastReads_) >= leastReads &&
          (covered >= uint64_t(MAP_COVERED_LEAST) || t[kCameBack] >= uint64_t(MAP_CAME_BACK));
 }
 

@@ -91,8 +91,9 @@ class TSheetView {
   // the view as far as it holds them and from the file beyond: the bytes
   // read (fewer at the end of the file), -1 when the file cannot be read.
   // A file without a view is mapped at its `mapAfter`-th read by call
-  // where `mapAfter` is at most MAP_AFTER_READS. Past that, once its reads
-  // by call covered an eighth of its pages and MAP_COVERED_LEAST pages, or
+  // where `mapAfter` is at most MAP_AFTER_READS. Past that, once 64 reads
+  // by call (half as many as its pages where fewer) covered an eighth of
+  // its pages and MAP_COVERED_LEAST pages, or
   // an eighth of them once MAP_CAME_BACK reads came back to pages read
   // before (not those of the read just before); or once
   // `mapAfter` of them came in a run: each after at most RUN_GAP reads of

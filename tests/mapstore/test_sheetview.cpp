@@ -85,8 +85,8 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
   ExpectRead(view, h, file, 0, 1000);
 }
 
-// A file read by call is mapped once its reads covered an eighth of its
-// pages, or once a run of reads (few reads of other files between each
+// A file read by call is mapped once 64 of its reads covered an eighth of
+// its pages, or once a run of reads (few reads of other files between each
 // two) reached the reader's count; reads that come back to the same pages
 // cover no more, so a process going over the same places again does not
 // map the file then. Every read gets the file's bytes either way.
@@ -132,16 +132,19 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
   EXPECT_EQ(0, tiny.Length());
 
-  // A smaller file, at an eighth of it and MAP_COVERED_LEAST pages, while
-  // its pages are first read: not once a second pass comes back to them.
+  // A smaller file, read here and there while its pages are first read:
+  // not before as many reads as half its pages, though an eighth of it
+  // was covered long before (the first questions of a process read each
+  // sheet so).
   constexpr int kSmaller = 69;
   const Bytes smallerFile = Random(size_t(kPage) * kSmaller, 14);
   const HANDLE smaller = Open("V.SEM", smallerFile);
   TSheetView firstPass;
-  for (int k = 0; k <= kSmaller / 8; ++k) {
+  for (int k = 0; k < kSmaller / 2; ++k) {
     EXPECT_EQ(0, firstPass.Length()) << k;
-    ASSERT_EQ(16, firstPass.Read(smaller, int64_t(k) * 7 * kPage, got, 16, kRun));
-    EXPECT_EQ(0, std::memcmp(got, smallerFile.data() + size_t(k) * 7 * kPage, 16));
+    const int64_t at = int64_t(k * 7 % kSmaller) * kPage;
+    ASSERT_EQ(16, firstPass.Read(smaller, at, got, 16, kRun));
+    EXPECT_EQ(0, std::memcmp(got, smallerFile.data() + at, 16));
     apart();
   }
   EXPECT_GT(firstPass.Length(), 0);
