@@ -507,10 +507,10 @@ namespace {
 // how many bits are set and how many there are, how many pages share a
 // bit, this thread's count of reads at the file's last read and the length
 // of its run of reads, the reads that came back to pages read before and
-// the first and last bit of the last read, then the bits of the pages
-// read.
+// the first and last bit of the last read, the bits set when the run
+// began, then the bits of the pages read.
 constexpr uint32_t kCovered = 0, kPageBits = 1, kPagesABit = 2, kLastRead = 3, kRun = 4,
-                   kCameBack = 5, kFirstBit = 6, kLastBit = 7, kBitsAt = 8;
+                   kCameBack = 5, kFirstBit = 6, kLastBit = 7, kRunCovered = 8, kBitsAt = 9;
 
 // This thread's reads through views of sheet files and by call, for the
 // runs of a file's reads (ReadByCall). Every read counts, so that a file
@@ -541,11 +541,14 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   }
   if (prepared_ == 0) return pastReads_ >= mapAfter;
   std::vector<uint64_t>& t = PreparedTables().Bits(prepared_);
-  // A run: a question that reads many records of one file, whose pages
-  // then pay for their first touches within it.
-  t[kRun] = t_sheetReads - t[kLastRead] <= uint64_t(RUN_GAP) + 1 ? t[kRun] + 1 : 1;
+  // A run: a question that reads many records of one file.
+  if (t_sheetReads - t[kLastRead] <= uint64_t(RUN_GAP) + 1) {
+    ++t[kRun];
+  } else {
+    t[kRun] = 1;
+    t[kRunCovered] = t[kCovered];
+  }
   t[kLastRead] = t_sheetReads;
-  if (t[kRun] >= uint64_t(mapAfter)) return true;
   // The pages covered, each counted once (those past the pages the file
   // had at its first read share the last bit). A process that goes over
   // the same places again reads the same pages again and covers no more:
@@ -570,6 +573,14 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   }
   t[kFirstBit] = firstBit, t[kLastBit] = lastBit;
   if (again) ++t[kCameBack];
+  // A run maps the file once it came to at least twice as many reads as
+  // the pages it met first: its records lie close together (a sheet
+  // painted or culled), so its pages pay for their first touches within
+  // it. A question that reads records spread over a large file (a select
+  // in a sheet of 100,000 objects) meets a new page at nearly every read
+  // and is not a run to map for: each page would cost a touch of the view
+  // where it costs a read call.
+  if (t[kRun] >= uint64_t(mapAfter) && (t[kCovered] - t[kRunCovered]) * 2 <= t[kRun]) return true;
   // A small file (an eighth of it under MAP_COVERED_LEAST pages) once its
   // reads came back MAP_CAME_BACK times: not while it is being written, a
   // page or two read over and over, to be mapped at that length. Either

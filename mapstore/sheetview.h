@@ -96,8 +96,9 @@ class TSheetView {
   // its pages and MAP_COVERED_LEAST pages, or
   // an eighth of them once MAP_CAME_BACK reads came back to pages read
   // before (not those of the read just before); or once
-  // `mapAfter` of them came in a run: each after at most RUN_GAP reads of
-  // other files by this thread since the one before.
+  // `mapAfter` of them came in a run, at least two for each page the run
+  // read first: each after at most RUN_GAP reads of other files by this
+  // thread since the one before.
   // The reads by call (of a file without a view, or past the view) go
   // through the process's page cache when `pooled` (a reader that may not
   // take what it keeps, under a sheet's lock, reads the file itself).

@@ -87,9 +87,10 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
 
 // A file read by call is mapped once 64 of its reads covered an eighth of
 // its pages, or once a run of reads (few reads of other files between each
-// two) reached the reader's count; reads that come back to the same pages
-// cover no more, so a process going over the same places again does not
-// map the file then. Every read gets the file's bytes either way.
+// two) reached the reader's count at two reads a page it met first; reads
+// that come back to the same pages cover no more, so a process going over
+// the same places again does not map the file then. Every read gets the
+// file's bytes either way.
 TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   constexpr int kPage = 4096, kPages = 512, kRun = 128;
   const Bytes file = Random(size_t(kPage) * kPages, 11);
@@ -157,6 +158,24 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   read(run, 7);
   EXPECT_GT(run.Length(), 0);
   read(run, 300);
+
+  // A run meeting a new page at nearly every read (a select in a sheet of
+  // many objects) is not mapped for, under an eighth of the file; one that
+  // comes back to the pages it read is.
+  constexpr int kLarge = 2048;
+  const Bytes largeFile = Random(size_t(kPage) * kLarge, 15);
+  const HANDLE large = Open("W.DAT", largeFile);
+  TSheetView spreadRun;
+  auto readLarge = [&](int page) {
+    const int64_t at = int64_t(page) * kPage + 8;
+    ASSERT_EQ(16, spreadRun.Read(large, at, got, 16, kRun)) << page;
+    EXPECT_EQ(0, std::memcmp(got, largeFile.data() + at, 16)) << page;
+  };
+  for (int k = 0; k < kRun + 64; ++k) readLarge(k * 7 % kLarge);
+  EXPECT_EQ(0, spreadRun.Length());
+  apart();
+  for (int k = 0; k < kRun; ++k) readLarge(k * 7 % kLarge);
+  EXPECT_GT(spreadRun.Length(), 0);
 }
 
 // A view shelved is taken by the first read of the same file through
