@@ -589,9 +589,14 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   // cost several read calls each (ten or more where a virtual machine's
   // host keeps the guest's page tables), which the first questions of a
   // process, reading each sheet here and there, do not pay back.
+  // And not within the first run of reads of the file: a question that
+  // reads a good part of a file once (the first select in a sheet) tells
+  // nothing of a process coming back to it, and a view's pages put in
+  // place then would cost the question more than its reads.
   const uint64_t covered = t[kCovered];
   const uint64_t leastReads = std::min<uint64_t>(kMapLeastReads, bits * perBit / 2);
   return covered * 8 >= bits && uint64_t(pastReads_) >= leastReads &&
+         uint64_t(pastReads_) > t[kRun] &&
          (covered >= uint64_t(MAP_COVERED_LEAST) || t[kCameBack] >= uint64_t(MAP_CAME_BACK));
 }
 

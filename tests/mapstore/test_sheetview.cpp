@@ -150,6 +150,15 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   }
   EXPECT_GT(firstPass.Length(), 0);
 
+  // An eighth of the file read in one run, a new page at each read: one
+  // question tells nothing of the process coming back; the next does.
+  TSheetView oneQuestion;
+  for (int k = 0; k < kPages / 8 + 8; ++k) read(oneQuestion, 3 * k);
+  EXPECT_EQ(0, oneQuestion.Length());
+  apart();
+  read(oneQuestion, 500);
+  EXPECT_GT(oneQuestion.Length(), 0);
+
   TSheetView run;  // a run broken by other reads starts again
   for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
   apart();
