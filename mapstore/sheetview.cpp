@@ -519,8 +519,9 @@ thread_local uint64_t t_sheetReads = 0;
 
 }  // namespace
 
-// The reads by call of a file before its coverage maps it (ReadByCall).
-constexpr uint64_t kMapLeastReads = 64;
+// The reads by call of a file before its coverage maps it, and the pages
+// a first run of reads may cover and still map it (ReadByCall).
+constexpr uint64_t kMapLeastReads = 64, kFirstRunPages = 16;
 
 bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   ++pastReads_;
@@ -589,14 +590,16 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   // cost several read calls each (ten or more where a virtual machine's
   // host keeps the guest's page tables), which the first questions of a
   // process, reading each sheet here and there, do not pay back.
-  // And not within the first run of reads of the file: a question that
-  // reads a good part of a file once (the first select in a sheet) tells
-  // nothing of a process coming back to it, and a view's pages put in
-  // place then would cost the question more than its reads.
+  // And not within the first run of reads of the file once it covered
+  // kFirstRunPages: a question that reads a good part of a file once (the
+  // first select in a sheet) tells nothing of a process coming back to
+  // it, and the view's pages put in place then would cost the question
+  // more than its reads. A few pages (a small sheet's files) cost little
+  // more than the reads, and are mapped as they come.
   const uint64_t covered = t[kCovered];
   const uint64_t leastReads = std::min<uint64_t>(kMapLeastReads, bits * perBit / 2);
   return covered * 8 >= bits && uint64_t(pastReads_) >= leastReads &&
-         uint64_t(pastReads_) > t[kRun] &&
+         (uint64_t(pastReads_) > t[kRun] || covered < kFirstRunPages) &&
          (covered >= uint64_t(MAP_COVERED_LEAST) || t[kCameBack] >= uint64_t(MAP_CAME_BACK));
 }
 

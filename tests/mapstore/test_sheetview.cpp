@@ -159,6 +159,18 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   read(oneQuestion, 500);
   EXPECT_GT(oneQuestion.Length(), 0);
 
+  // A small file's few pages are mapped within the first run: they cost
+  // little more than their reads.
+  constexpr int kSmall = 40;
+  const Bytes smallFile = Random(size_t(kPage) * kSmall, 16);
+  const HANDLE smallRun = Open("X.HDR", smallFile);
+  TSheetView fewPages;
+  for (int k = 0; k < kSmall / 2; ++k) {
+    EXPECT_EQ(0, fewPages.Length()) << k;
+    ASSERT_EQ(16, fewPages.Read(smallRun, int64_t(k % 10) * kPage, got, 16, kRun));
+  }
+  EXPECT_GT(fewPages.Length(), 0);
+
   TSheetView run;  // a run broken by other reads starts again
   for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
   apart();
