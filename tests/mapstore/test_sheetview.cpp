@@ -133,6 +133,25 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
   EXPECT_EQ(0, tiny.Length());
 
+  // A read of 16 bytes in a page of another file.
+  auto readPage = [&](TSheetView& view, HANDLE in, const Bytes& bytes, int page) {
+    const int64_t at = int64_t(page) * kPage + 8;
+    ASSERT_EQ(16, view.Read(in, at, got, 16, kRun)) << page;
+    EXPECT_EQ(0, std::memcmp(got, bytes.data() + at, 16)) << page;
+  };
+  // `reads` reads at every `step`-th of the first `pages` pages (each
+  // apart from the next when `spread`), the file mapped at the last.
+  auto mappedAtLast = [&](HANDLE in, const Bytes& bytes, int reads, int step, int pages,
+                          bool spread) {
+    TSheetView view;
+    for (int k = 0; k < reads; ++k) {
+      EXPECT_EQ(0, view.Length()) << k;
+      readPage(view, in, bytes, k * step % pages);
+      if (spread) apart();
+    }
+    EXPECT_GT(view.Length(), 0);
+  };
+
   // A smaller file, read here and there while its pages are first read:
   // not before as many reads as half its pages, though an eighth of it
   // was covered long before (the first questions of a process read each
@@ -140,15 +159,7 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   constexpr int kSmaller = 69;
   const Bytes smallerFile = Random(size_t(kPage) * kSmaller, 14);
   const HANDLE smaller = Open("V.SEM", smallerFile);
-  TSheetView firstPass;
-  for (int k = 0; k < kSmaller / 2; ++k) {
-    EXPECT_EQ(0, firstPass.Length()) << k;
-    const int64_t at = int64_t(k * 7 % kSmaller) * kPage;
-    ASSERT_EQ(16, firstPass.Read(smaller, at, got, 16, kRun));
-    EXPECT_EQ(0, std::memcmp(got, smallerFile.data() + at, 16));
-    apart();
-  }
-  EXPECT_GT(firstPass.Length(), 0);
+  mappedAtLast(smaller, smallerFile, kSmaller / 2, 7, kSmaller, true);
 
   // An eighth of the file read in one run, a new page at each read: one
   // question tells nothing of the process coming back; the next does.
@@ -164,12 +175,7 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   constexpr int kSmall = 40;
   const Bytes smallFile = Random(size_t(kPage) * kSmall, 16);
   const HANDLE smallRun = Open("X.HDR", smallFile);
-  TSheetView fewPages;
-  for (int k = 0; k < kSmall / 2; ++k) {
-    EXPECT_EQ(0, fewPages.Length()) << k;
-    ASSERT_EQ(16, fewPages.Read(smallRun, int64_t(k % 10) * kPage, got, 16, kRun));
-  }
-  EXPECT_GT(fewPages.Length(), 0);
+  mappedAtLast(smallRun, smallFile, kSmall / 2, 1, 10, false);
 
   TSheetView run;  // a run broken by other reads starts again
   for (int k = 0; k < kRun - 1; ++k) read(run, k % 20);
@@ -187,15 +193,10 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   const Bytes largeFile = Random(size_t(kPage) * kLarge, 15);
   const HANDLE large = Open("W.DAT", largeFile);
   TSheetView spreadRun;
-  auto readLarge = [&](int page) {
-    const int64_t at = int64_t(page) * kPage + 8;
-    ASSERT_EQ(16, spreadRun.Read(large, at, got, 16, kRun)) << page;
-    EXPECT_EQ(0, std::memcmp(got, largeFile.data() + at, 16)) << page;
-  };
-  for (int k = 0; k < kRun + 64; ++k) readLarge(k * 7 % kLarge);
+  for (int k = 0; k < kRun + 64; ++k) readPage(spreadRun, large, largeFile, k * 7 % kLarge);
   EXPECT_EQ(0, spreadRun.Length());
   apart();
-  for (int k = 0; k < kRun; ++k) readLarge(k * 7 % kLarge);
+  for (int k = 0; k < kRun; ++k) readPage(spreadRun, large, largeFile, k * 7 % kLarge);
   EXPECT_GT(spreadRun.Length(), 0);
 }
 
