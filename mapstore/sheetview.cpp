@@ -520,8 +520,8 @@ thread_local uint64_t t_sheetReads = 0;
 }  // namespace
 
 // The reads by call of a file before its coverage maps it, and the pages
-// a first run of reads may cover and still map it (ReadByCall).
-constexpr uint64_t kMapLeastReads = 64, kFirstRunPages = 16;
+// of a file its first run of reads maps no more (ReadByCall).
+constexpr uint64_t kMapLeastReads = 64, kFirstRunPages = 256;
 
 bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   ++pastReads_;
@@ -590,16 +590,18 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   // cost several read calls each (ten or more where a virtual machine's
   // host keeps the guest's page tables), which the first questions of a
   // process, reading each sheet here and there, do not pay back.
-  // And not within the first run of reads of the file once it covered
-  // kFirstRunPages: a question that reads a good part of a file once (the
-  // first select in a sheet) tells nothing of a process coming back to
-  // it, and the view's pages put in place then would cost the question
-  // more than its reads. A few pages (a small sheet's files) cost little
-  // more than the reads, and are mapped as they come.
+  // And a file of kFirstRunPages or more not within the first run of its
+  // reads: a question that reads a good part of it once (the first select
+  // in a sheet) tells nothing of a process coming back to it, and the
+  // pages it read, put in place in the view, would cost the question more
+  // than its reads. A smaller file's pages (a small sheet's files, read
+  // whole by a first click) cost it little more, and its next question
+  // reads them at the speed of memory.
   const uint64_t covered = t[kCovered];
-  const uint64_t leastReads = std::min<uint64_t>(kMapLeastReads, bits * perBit / 2);
+  const uint64_t pages = bits * perBit;
+  const uint64_t leastReads = std::min<uint64_t>(kMapLeastReads, pages / 2);
   return covered * 8 >= bits && uint64_t(pastReads_) >= leastReads &&
-         (uint64_t(pastReads_) > t[kRun] || covered < kFirstRunPages) &&
+         (uint64_t(pastReads_) > t[kRun] || pages < kFirstRunPages) &&
          (covered >= uint64_t(MAP_COVERED_LEAST) || t[kCameBack] >= uint64_t(MAP_CAME_BACK));
 }
 

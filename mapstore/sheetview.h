@@ -96,7 +96,7 @@ class TSheetView {
   // its pages and MAP_COVERED_LEAST pages, or
   // an eighth of them once MAP_CAME_BACK reads came back to pages read
   // before (not those of the read just before), these reads not all of one
-  // run (below) where they covered 16 pages or more; or once
+  // run (below) where the file has 256 pages or more; or once
   // `mapAfter` of them came in a run, at least two for each page the run
   // read first: each after at most RUN_GAP reads of other files by this
   // thread since the one before.

@@ -170,7 +170,7 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   read(oneQuestion, 500);
   EXPECT_GT(oneQuestion.Length(), 0);
 
-  // A small file's few pages are mapped within the first run: they cost
+  // A file under 1 MB is mapped within its first run: its pages cost
   // little more than their reads.
   constexpr int kSmall = 40;
   const Bytes smallFile = Random(size_t(kPage) * kSmall, 16);
