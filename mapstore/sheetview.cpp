@@ -582,21 +582,21 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   // and is not a run to map for: each page would cost a touch of the view
   // where it costs a read call.
   if (t[kRun] >= uint64_t(mapAfter) && (t[kCovered] - t[kRunCovered]) * 2 <= t[kRun]) return true;
-  // A small file (an eighth of it under MAP_COVERED_LEAST pages) once its
-  // reads came back MAP_CAME_BACK times: not while it is being written, a
-  // page or two read over and over, to be mapped at that length. Either
-  // only once the file was read by call kMapLeastReads times, or half as
-  // many times as it has pages where fewer: its view's pages put in place
-  // cost several read calls each (ten or more where a virtual machine's
-  // host keeps the guest's page tables), which the first questions of a
-  // process, reading each sheet here and there, do not pay back.
-  // And a file of kFirstRunPages or more not within the first run of its
-  // reads: a question that reads a good part of it once (the first select
-  // in a sheet) tells nothing of a process coming back to it, and the
-  // pages it read, put in place in the view, would cost the question more
-  // than its reads. A smaller file's pages (a small sheet's files, read
-  // whole by a first click) cost it little more, and its next question
-  // reads them at the speed of memory.
+  // Coverage: an eighth of the file and MAP_COVERED_LEAST pages, or, a
+  // small file, an eighth once its reads came back MAP_CAME_BACK times (not
+  // while it is being written, a page or two read over and over, to be
+  // mapped at that length). Only once the file was read by call
+  // kMapLeastReads times, or half as many times as it has pages where
+  // fewer: its view's pages put in place cost several read calls each (ten
+  // or more where a virtual machine's host keeps the guest's page tables),
+  // which the first questions of a process, reading each sheet here and
+  // there, do not pay back. And a file of kFirstRunPages or more not within
+  // the first run of its reads: a question that reads a good part of it
+  // once (the first select in a sheet) tells nothing of a process coming
+  // back to it, and the pages it read, put in place in the view, would cost
+  // the question more than its reads. A smaller file's pages (a small
+  // sheet's files, read whole by a first click) cost it little more, and
+  // its next question reads them at the speed of memory.
   const uint64_t covered = t[kCovered];
   const uint64_t pages = bits * perBit;
   const uint64_t leastReads = std::min<uint64_t>(kMapLeastReads, pages / 2);

@@ -93,13 +93,12 @@ class TSheetView {
   // A file without a view is mapped at its `mapAfter`-th read by call
   // where `mapAfter` is at most MAP_AFTER_READS. Past that, once 64 reads
   // by call (half as many as its pages where fewer) covered an eighth of
-  // its pages and MAP_COVERED_LEAST pages, or
-  // an eighth of them once MAP_CAME_BACK reads came back to pages read
-  // before (not those of the read just before), these reads not all of one
-  // run (below) where the file has 256 pages or more; or once
-  // `mapAfter` of them came in a run, at least two for each page the run
-  // read first: each after at most RUN_GAP reads of other files by this
-  // thread since the one before.
+  // its pages and MAP_COVERED_LEAST pages, or an eighth of them once
+  // MAP_CAME_BACK reads came back to pages read before (not those of the
+  // read just before), these reads not all of one run (below) where the
+  // file has 256 pages or more; or once `mapAfter` of them came in a run,
+  // at least two for each page the run read first: each after at most
+  // RUN_GAP reads of other files by this thread since the one before.
   // The reads by call (of a file without a view, or past the view) go
   // through the process's page cache when `pooled` (a reader that may not
   // take what it keeps, under a sheet's lock, reads the file itself).

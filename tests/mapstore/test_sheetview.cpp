@@ -86,10 +86,11 @@ TEST_F(SheetViewTest, ReadsWhatTheFileHoldsAsItGrows) {
 }
 
 // A file read by call is mapped once 64 of its reads covered an eighth of
-// its pages, or once a run of reads (few reads of other files between each
-// two) reached the reader's count at two reads a page it met first; reads
-// that come back to the same pages cover no more, so a process going over
-// the same places again does not map the file then. Every read gets the
+// its pages (a file of 1 MB or more not within its first run of reads),
+// or once a run of reads (few reads of other files between each two)
+// reached the reader's count at two reads a page it met first; reads that
+// come back to the same pages cover no more, so a process going over the
+// same places again does not map the file then. Every read gets the
 // file's bytes either way.
 TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   constexpr int kPage = 4096, kPages = 512, kRun = 128;
@@ -133,7 +134,7 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
   EXPECT_EQ(0, tiny.Length());
 
-  // A read of 16 bytes in a page of another file.
+  // A read of 16 bytes in a page of a file, checked against its bytes.
   auto readPage = [&](TSheetView& view, HANDLE in, const Bytes& bytes, int page) {
     const int64_t at = int64_t(page) * kPage + 8;
     ASSERT_EQ(16, view.Read(in, at, got, 16, kRun)) << page;
