@@ -98,12 +98,14 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   const HANDLE h = Open("S.HDR", file);
   const Bytes otherFile = Random(size_t(kPage) * 4, 12);
   const HANDLE other = Open("T.HDR", otherFile);
-  auto read = [&](TSheetView& view, int page) {
-    char got[48];
-    const int64_t offset = int64_t(page) * kPage + 100;
-    ASSERT_EQ(48, view.Read(h, offset, got, 48, kRun)) << page;
-    EXPECT_EQ(0, std::memcmp(got, file.data() + offset, 48)) << page;
+  // A read of 16 bytes in a page of a file, checked against its bytes.
+  char got[16];
+  auto readPage = [&](TSheetView& view, HANDLE in, const Bytes& bytes, int page) {
+    const int64_t at = int64_t(page) * kPage + 8;
+    ASSERT_EQ(16, view.Read(in, at, got, 16, kRun)) << page;
+    EXPECT_EQ(0, std::memcmp(got, bytes.data() + at, 16)) << page;
   };
+  auto read = [&](TSheetView& view, int page) { readPage(view, h, file, page); };
   TSheetView others;
   auto apart = [&] {  // more reads of another file than a run lets between
     char got[48];
@@ -119,7 +121,7 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   // the file comes as it is read.
   if (plat::ViewReadsPrepared()) {
     for (int k = 0; k < kPages / 8; ++k)
-      EXPECT_NE(nullptr, spread.At(int64_t(2 * k) * kPage + 100)) << k;
+      EXPECT_NE(nullptr, spread.At(int64_t(2 * k) * kPage + 8)) << k;
     EXPECT_EQ(nullptr, spread.At(int64_t(400) * kPage));
   }
 
@@ -130,16 +132,9 @@ TEST_F(SheetViewTest, AFileIsMappedOnceItsReadsCoverAnEighthOfItOrComeInARun) {
   // which a view would hold at that length.
   const HANDLE small = Open("U.HDR", Random(48, 13));
   TSheetView tiny;
-  char got[16];
   for (int k = 0; k < 100; ++k) ASSERT_EQ(16, tiny.Read(small, 0, got, 16, kRun)), apart();
   EXPECT_EQ(0, tiny.Length());
 
-  // A read of 16 bytes in a page of a file, checked against its bytes.
-  auto readPage = [&](TSheetView& view, HANDLE in, const Bytes& bytes, int page) {
-    const int64_t at = int64_t(page) * kPage + 8;
-    ASSERT_EQ(16, view.Read(in, at, got, 16, kRun)) << page;
-    EXPECT_EQ(0, std::memcmp(got, bytes.data() + at, 16)) << page;
-  };
   // `reads` reads at every `step`-th of the first `pages` pages (each
   // apart from the next when `spread`), the file mapped at the last.
   auto mappedAtLast = [&](HANDLE in, const Bytes& bytes, int reads, int step, int pages,
