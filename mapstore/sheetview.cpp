@@ -528,9 +528,11 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
   if (mapAfter <= MAP_AFTER_READS) return pastReads_ >= mapAfter;  // the count alone
   // A bit a page, each page of a larger file than MOST_PAGE_BITS pages
   // sharing its bit with its neighbours; without memory for the table, the
-  // count alone.
+  // count alone. The pages as the handle last saw the file's length (at
+  // its opening or its own writes): a sheet opened and read costs no call
+  // for it, and the table is only shaped by it.
   if (prepared_ == 0) {
-    const uint64_t pages = uint64_t(std::max<int64_t>(1, (plat::FileLength(file_) + 4095) >> 12));
+    const uint64_t pages = uint64_t(std::max<int64_t>(1, (plat::FileLengthSeen(file_) + 4095) >> 12));
     const uint64_t perBit = (pages + MOST_PAGE_BITS - 1) / MOST_PAGE_BITS;
     const uint64_t bits = (pages + perBit - 1) / perBit;
     prepared_ = PreparedTables().Take((kBitsAt + (bits + 63) / 64) * 64);
@@ -550,8 +552,8 @@ bool TSheetView::ReadByCall(int64_t offset, int64_t size, int mapAfter) {
     t[kRunCovered] = t[kCovered];
   }
   t[kLastRead] = t_sheetReads;
-  // The pages covered, each counted once (those past the pages the file
-  // had at its first read share the last bit). A process that goes over
+  // The pages covered, each counted once (those past the pages the table
+  // was made for share the last bit). A process that goes over
   // the same places again reads the same pages again and covers no more:
   // a file is mapped while its pages are first read or not at all, so that
   // their first touches (at the mapping, or as they are read) come with

@@ -63,6 +63,22 @@ int64_t FileLength(HANDLE file) {
   return static_cast<int64_t>(size);
 }
 
+int64_t FileLengthSeen(HANDLE file) {
+  if (file == nullptr) return -1;
+  auto f = detail::FindFile(file);
+  if (!f) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  uint64_t size = 0;
+  const DWORD e = f->io->SizeSeen(&size);
+  if (e != ERROR_SUCCESS) {
+    SetLastError(e);
+    return -1;
+  }
+  return static_cast<int64_t>(size);
+}
+
 bool GetFileStamp(HANDLE file, FileStamp* stamp) {
   auto f = detail::FindFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE);

@@ -662,6 +662,7 @@ class SystemFile final : public VfsFile {
       }
       if (n == 0) return ERROR_DISK_FULL;
       *done += static_cast<DWORD>(n);
+      SeenAtLeast(offset + *done);
     }
     return ERROR_SUCCESS;
   }
@@ -671,6 +672,14 @@ class SystemFile final : public VfsFile {
     struct stat st;
     if (fstat(fd_, &st) != 0) return LastErrno();
     *size = static_cast<uint64_t>(st.st_size);
+    sizeSeen_.store(*size, std::memory_order_relaxed);
+    return ERROR_SUCCESS;
+  }
+
+  DWORD SizeSeen(uint64_t* size) override {
+    const uint64_t seen = sizeSeen_.load(std::memory_order_relaxed);
+    if (seen == kUnseen) return Size(size);
+    *size = seen;
     return ERROR_SUCCESS;
   }
 
@@ -678,7 +687,9 @@ class SystemFile final : public VfsFile {
     int r;
     do r = ftruncate(fd_, static_cast<off_t>(size));
     while (r != 0 && errno == EINTR);
-    return r == 0 ? ERROR_SUCCESS : LastErrno();
+    if (r != 0) return LastErrno();
+    sizeSeen_.store(size, std::memory_order_relaxed);
+    return ERROR_SUCCESS;
   }
 
   DWORD Sync() override { return fsync(fd_) == 0 ? ERROR_SUCCESS : LastErrno(); }
@@ -712,12 +723,23 @@ class SystemFile final : public VfsFile {
     return ERROR_SUCCESS;
   }
   // The identity the opening's own stat of the descriptor gave.
-  // `mount`: the unique id of the file's mount, 0 unknown.
-  void Identified(const struct stat& st, uint64_t mount) {
+  // `mount`: the unique id of the file's mount, 0 unknown; `size`: the
+  // length it gave, kUnseen when it gave none.
+  void Identified(const struct stat& st, uint64_t mount, uint64_t size) {
     volume_ = st.st_dev;
     id_ = st.st_ino;
     identified_ = true;
     mount_ = mount;
+    sizeSeen_.store(size, std::memory_order_relaxed);
+  }
+  static constexpr uint64_t kUnseen = UINT64_MAX;
+  // A write through this file reached `end`: the length seen is at least
+  // that.
+  void SeenAtLeast(uint64_t end) {
+    uint64_t seen = sizeSeen_.load(std::memory_order_relaxed);
+    while (seen != kUnseen && seen < end &&
+           !sizeSeen_.compare_exchange_weak(seen, end, std::memory_order_relaxed)) {
+    }
   }
 
   DWORD SetTimes(const ULONGLONG* access, const ULONGLONG* write) override {
@@ -806,6 +828,7 @@ class SystemFile final : public VfsFile {
   uint64_t volume_ = 0;
   uint64_t id_ = 0;
   uint64_t mount_ = 0;  // the unique id of its mount, 0 unknown
+  std::atomic<uint64_t> sizeSeen_{kUnseen};  // the length last seen (SizeSeen)
 };
 
 class SystemFs final : public Vfs {
@@ -869,24 +892,31 @@ class SystemFs final : public Vfs {
       // system (or a sandbox) refuses statx, or a file system leaves any of
       // the first three out, fstat tells all but the mount.
       detail::Counted(detail::CALL_STAT);
+      // The length too, in the same look: a hint for what a length only
+      // shapes (SizeSeen).
       constexpr unsigned kNeeded = STATX_TYPE | STATX_MODE | STATX_INO;
       struct statx sx;
       struct stat st {};
       uint64_t mount = 0;
-      const bool told = statx(fd, "", AT_EMPTY_PATH, kNeeded | kStatxMountUnique, &sx) == 0;
+      uint64_t size = SystemFile::kUnseen;
+      const bool told =
+          statx(fd, "", AT_EMPTY_PATH, kNeeded | STATX_SIZE | kStatxMountUnique, &sx) == 0;
       if (!told && errno != ENOSYS && errno != EPERM) return LastErrno();
       if (told && (sx.stx_mask & kNeeded) == kNeeded) {
         st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
         st.st_ino = sx.stx_ino;
         st.st_mode = sx.stx_mode;
         if ((sx.stx_mask & kStatxMountUnique) != 0) mount = sx.stx_mnt_id;
+        if ((sx.stx_mask & STATX_SIZE) != 0) size = sx.stx_size;
       } else if (fstat(fd, &st) != 0) {
         return LastErrno();
+      } else {
+        size = uint64_t(st.st_size);
       }
       // Only regular files are files here: a pipe or a device named by a
       // host would block the first read for good.
       if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-      file->Identified(st, mount);
+      file->Identified(st, mount, size);
       if (existed && write && IsReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
       if (write && !file->writable()) return ERROR_ACCESS_DENIED;
       if (read && !file->readable()) return ERROR_ACCESS_DENIED;

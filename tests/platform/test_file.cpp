@@ -368,6 +368,35 @@ TEST_F(FileTest, WhetherANameExistsTakesOneLook) {
   EXPECT_EQ(2u, plat::SystemCalls().stat - before);
 }
 
+// The length a handle last saw costs no call: the opening's look gave it,
+// its own writes raise it and a cut sets it; another opener's growth is
+// seen once the length is asked again.
+TEST_F(FileTest, LengthSeenTakesNoLook) {
+  dir.Write("s.dat", std::string(5000, 'x'));
+  const uint64_t before = plat::SystemCalls().stat;
+  HANDLE f = Open(dir / "s.dat", OPEN_EXISTING);
+  HANDLE g = Open(dir / "s.dat", OPEN_EXISTING);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  ASSERT_NE(g, INVALID_HANDLE_VALUE);
+  const uint64_t opened = plat::SystemCalls().stat;
+  EXPECT_EQ(5000, plat::FileLengthSeen(f));
+  ASSERT_TRUE(plat::WriteExactAt(f, 9000, "end", 3));
+  EXPECT_EQ(9003, plat::FileLengthSeen(f));
+  ASSERT_TRUE(plat::WriteExactAt(f, 10, "in", 2));
+  EXPECT_EQ(9003, plat::FileLengthSeen(f));
+  EXPECT_EQ(5000, plat::FileLengthSeen(g));  // as g last saw it
+  EXPECT_EQ(opened, plat::SystemCalls().stat);
+  EXPECT_EQ(9003, plat::FileLength(g));
+  EXPECT_EQ(9003, plat::FileLengthSeen(g));
+  ASSERT_NE(INVALID_SET_FILE_POINTER, plat::SetFilePointer(f, 100, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(plat::SetEndOfFile(f));
+  EXPECT_EQ(100, plat::FileLengthSeen(f));
+  EXPECT_GT(opened, before);
+  EXPECT_EQ(-1, plat::FileLengthSeen(nullptr));
+  plat::CloseHandle(f);
+  plat::CloseHandle(g);
+}
+
 // Descriptors let go under a CloseTogether stay open until it ends, up to
 // its most; then each run of adjacent numbers is closed by one call, and
 // every one of them is closed.
