@@ -47,7 +47,10 @@ bool WriteExactAt(HANDLE file, int64_t offset, const void* buffer, DWORD size) {
   return WriteAt(file, offset, buffer, size, &done) && done == size;
 }
 
-int64_t FileLength(HANDLE file) {
+namespace {
+
+// The length of `file` as asked afresh, or as last seen (`seen`).
+int64_t LengthOf(HANDLE file, bool seen) {
   if (file == nullptr) return -1;
   auto f = detail::FindFile(file);
   if (!f) {
@@ -55,7 +58,7 @@ int64_t FileLength(HANDLE file) {
     return -1;
   }
   uint64_t size = 0;
-  DWORD e = f->io->Size(&size);
+  const DWORD e = seen ? f->io->SizeSeen(&size) : f->io->Size(&size);
   if (e != ERROR_SUCCESS) {
     SetLastError(e);
     return -1;
@@ -63,21 +66,11 @@ int64_t FileLength(HANDLE file) {
   return static_cast<int64_t>(size);
 }
 
-int64_t FileLengthSeen(HANDLE file) {
-  if (file == nullptr) return -1;
-  auto f = detail::FindFile(file);
-  if (!f) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return -1;
-  }
-  uint64_t size = 0;
-  const DWORD e = f->io->SizeSeen(&size);
-  if (e != ERROR_SUCCESS) {
-    SetLastError(e);
-    return -1;
-  }
-  return static_cast<int64_t>(size);
-}
+}  // namespace
+
+int64_t FileLength(HANDLE file) { return LengthOf(file, false); }
+
+int64_t FileLengthSeen(HANDLE file) { return LengthOf(file, true); }
 
 bool GetFileStamp(HANDLE file, FileStamp* stamp) {
   auto f = detail::FindFile(file);
