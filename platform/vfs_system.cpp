@@ -930,7 +930,9 @@ class SystemFs final : public Vfs {
         if (!detail::TakeShareMarkers(fd, read, write, m.share)) return LastErrno();
       }
       if ((disposition == CREATE_ALWAYS && existed) || disposition == TRUNCATE_EXISTING) {
-        if (ftruncate(fd, 0) != 0) return LastErrno();
+        // Through the file, so that the length it saw is the cut one.
+        const DWORD cut = file->Truncate(0);
+        if (cut != ERROR_SUCCESS) return cut;
       }
       *existedOut = existed;
       *out = std::move(file);

@@ -395,6 +395,11 @@ TEST_F(FileTest, LengthSeenTakesNoLook) {
   EXPECT_EQ(-1, plat::FileLengthSeen(nullptr));
   plat::CloseHandle(f);
   plat::CloseHandle(g);
+  // An opening that empties the file sees it empty.
+  HANDLE h = Open(dir / "s.dat", CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(0, plat::FileLengthSeen(h));
+  plat::CloseHandle(h);
 }
 
 // Descriptors let go under a CloseTogether stay open until it ends, up to
