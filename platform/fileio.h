@@ -23,10 +23,11 @@ bool WriteExactAt(HANDLE file, int64_t offset, const void* buffer, DWORD size);
 
 // Length of the file in bytes; -1 when it cannot be had.
 int64_t FileLength(HANDLE file);
-// The length as the file system last saw it (at the opening, or at the
-// last FileLength), where it keeps it, without a call: only for what a
-// length shapes and need not bound, since the file may have changed
-// since. -1 when it cannot be had.
+// The length as the handle last saw it (at its opening or the last
+// FileLength, raised by its own writes, set by its own cuts), where the
+// file system keeps it, without a call: only for what a length shapes and
+// need not bound, since another handle may have changed the file since.
+// -1 when it cannot be had.
 int64_t FileLengthSeen(HANDLE file);
 // Cuts or extends the file to `length` bytes (the position ends there).
 bool SetFileLength(HANDLE file, int64_t length);

@@ -141,10 +141,11 @@ class VfsFile {
   // part-way gives ERROR_DISK_FULL with `*done` short.
   virtual DWORD Write(uint64_t offset, const void* buffer, DWORD size, DWORD* done) = 0;
   virtual DWORD Size(uint64_t* size) = 0;
-  // The length as last seen (at the opening, or at the last Size), where
-  // the file system keeps it, without asking again; else as Size. Only for
-  // what a length shapes and need not bound (the size of a table): the
-  // file may have changed since.
+  // The length as last seen (at the opening or the last Size, raised by
+  // this file's writes, set by its cuts), where the file system keeps it,
+  // without asking again; else as Size. Only for what a length shapes and
+  // need not bound (the size of a table): another handle may have changed
+  // the file since.
   virtual DWORD SizeSeen(uint64_t* size) { return Size(size); }
   // Cuts or extends (with zeros) the file to `size` bytes.
   virtual DWORD Truncate(uint64_t size) = 0;
