@@ -13,6 +13,20 @@
 namespace {
 
 MapFontSlot g_slots[MAPFONT_SLOTS];
+// A slot whose measuring waits for the first look at it (MapFontSlotOf):
+// making a font and taking its widths and ink costs milliseconds a face,
+// which a host that opens a map to search it never needs. What the
+// registration found to measure with is kept, so that the slot holds the
+// metrics it would have held if measured at once: a display (else it keeps
+// the default metrics and nothing waits), and ink on the paint context's
+// bitmap, as wide as `inkWidth` pixels (0: none), which the measuring then
+// draws on a bitmap of its own, never on a picture being painted.
+struct WAITING {
+  bool waits;
+  int inkWidth;
+};
+WAITING g_waiting[MAPFONT_SLOTS];
+bool g_measuredAtOnce = false;  // for the tests: measured at registration
 bool g_initialised = false;
 MapFontInkProc g_inkProvider = nullptr;
 
@@ -92,25 +106,30 @@ bool RowIsBlank(const MapFontInkContext& c, int row, int pixels) {
   return true;
 }
 
-// The character height from the ink of the digits drawn on the paint
-// context's memory bitmap, when the drawing engine has one.
-void MeasureInk(MapFontSlot& s, const LOGFONTA& request) {
-  if (g_inkProvider == nullptr) return;
-  MapFontInkContext c{};
-  if (!g_inkProvider(&c) || c.dc == nullptr || c.bits == nullptr || c.rowBytes < 4 ||
-      c.topMargin < 0 || c.height < c.topMargin + MAPFONT_BASE_HEIGHT)
-    return;
-  HFONT font = plat::CreateFontIndirectA(&request);
-  if (font == nullptr) return;
+// The paint context's bitmap to measure ink on, when the drawing engine
+// has one.
+bool InkContextNow(MapFontInkContext* c) {
+  *c = MapFontInkContext{};
+  return g_inkProvider != nullptr && g_inkProvider(c) && c->dc != nullptr &&
+         c->bits != nullptr && c->rowBytes >= 4 && c->topMargin >= 0 &&
+         c->height >= c->topMargin + MAPFONT_BASE_HEIGHT;
+}
 
-  // The digits are drawn from x = 0: their widths and an overhang of a
-  // cell either side hold all their ink, so only those columns are
-  // cleared and looked at (the bitmap is as wide as the display).
+// The columns of a bitmap `whole` pixels wide the digits' ink is looked
+// for in: their widths and an overhang of a cell either side hold all of
+// it (the paint context's bitmap is as wide as the display).
+int InkPixels(const MapFontSlot& s, int whole) {
   int64_t digits = 0;
   for (int ch = '0'; ch <= '9'; ++ch) digits += std::max<LONG>(0, s.Widths[ch]);
-  const int whole = c.rowBytes / 4;
-  const int pixels =
-      digits > 0 ? int(std::min<int64_t>(whole, digits + 2 * MAPFONT_BASE_HEIGHT)) : whole;
+  return digits > 0 ? int(std::min<int64_t>(whole, digits + 2 * MAPFONT_BASE_HEIGHT)) : whole;
+}
+
+// The character height from the ink of the digits drawn on the bitmap of
+// `c`, from x = 0.
+void MeasureInkOn(MapFontSlot& s, const LOGFONTA& request, const MapFontInkContext& c) {
+  HFONT font = plat::CreateFontIndirectA(&request);
+  if (font == nullptr) return;
+  const int pixels = InkPixels(s, c.rowBytes / 4);
   const int top = c.topMargin;
   for (int r = 0; r < top + MAPFONT_BASE_HEIGHT; ++r)
     std::memset(c.bits + static_cast<intptr_t>(c.height - 1 - r) * c.rowBytes, 0,
@@ -137,9 +156,34 @@ void MeasureInk(MapFontSlot& s, const LOGFONTA& request) {
   if (height > 0) s.CharHeight = static_cast<BYTE>(height);
 }
 
-// Measures a newly registered font at height 64; a font that can't be made
-// keeps the default metrics.
-void MeasureSlot(MapFontSlot& s) {
+// The same on a bitmap of its own, as many pixels wide as the paint
+// context's bitmap was at the registration lets the digits take up.
+void MeasureInkApart(MapFontSlot& s, const LOGFONTA& request, int whole) {
+  const int pixels = InkPixels(s, whole);
+  constexpr int kTop = 8;
+  HDC dc = plat::CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return;
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), pixels, kTop + MAPFONT_BASE_HEIGHT, 1, 32, BI_RGB,
+                    0, 0, 0, 0, 0};  // bottom-up, as the paint context's
+  void* bits = nullptr;
+  HBITMAP bitmap = plat::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap != nullptr && bits != nullptr) {
+    HGDIOBJ old = plat::SelectObject(dc, bitmap);
+    const MapFontInkContext c{dc, static_cast<BYTE*>(bits), pixels * 4, kTop + MAPFONT_BASE_HEIGHT,
+                              kTop};
+    MeasureInkOn(s, request, c);
+    plat::SelectObject(dc, old);
+  }
+  if (bitmap != nullptr) plat::DeleteObject(bitmap);
+  plat::DeleteDC(dc);
+}
+
+// Measures a registered font at height 64, the ink of its digits too on
+// the paint context's bitmap (`ink`) or on one of its own `inkWidth`
+// pixels wide (not 0); a font that can't be made keeps the default
+// metrics.
+void MeasureSlot(MapFontSlot& s, const MapFontInkContext* ink, int inkWidth) {
   SetDefaultMetrics(s);
   HDC ic = plat::CreateICA("DISPLAY", nullptr, nullptr, nullptr);
   if (ic == nullptr) return;
@@ -168,7 +212,11 @@ void MeasureSlot(MapFontSlot& s) {
     plat::DeleteObject(font);
   }
   plat::DeleteDC(ic);
-  if (font != nullptr) MeasureInk(s, request);
+  if (font == nullptr) return;
+  if (ink != nullptr)
+    MeasureInkOn(s, request, *ink);
+  else if (inkWidth > 0)
+    MeasureInkApart(s, request, inkWidth);
 }
 
 // Sum of the stored widths of the characters up to `length` or a zero byte.
@@ -209,6 +257,10 @@ int RecordFont(const char* record) {
 
 MapFontSlot* MapFontSlotOf(int index) {
   if (index < 0 || index >= MAPFONT_SLOTS) index = 0;
+  if (g_waiting[index].waits) {
+    g_waiting[index].waits = false;
+    MeasureSlot(g_slots[index], nullptr, g_waiting[index].inkWidth);
+  }
   return &g_slots[index];
 }
 
@@ -217,6 +269,7 @@ void InitMapFontTable() {
   g_initialised = true;
   std::memset(g_slots, 0, sizeof(g_slots));
   for (MapFontSlot& s : g_slots) SetDefaultMetrics(s);
+  for (WAITING& w : g_waiting) w = WAITING{};
 }
 
 int RegisterMapFont(const char* name, BYTE charset, BYTE flags) {
@@ -240,7 +293,15 @@ int RegisterMapFont(const char* name, BYTE charset, BYTE flags) {
   CopyName(s.Name, name);
   s.CharSet = charset;
   s.Flags = flags;
-  MeasureSlot(s);
+  SetDefaultMetrics(s);
+  MapFontInkContext ink;
+  const bool inked = InkContextNow(&ink);
+  if (g_measuredAtOnce) {
+    MeasureSlot(s, inked ? &ink : nullptr, 0);
+  } else if (HDC ic = plat::CreateICA("DISPLAY", nullptr, nullptr, nullptr)) {
+    plat::DeleteDC(ic);
+    g_waiting[freeSlot] = WAITING{true, inked ? ink.rowBytes / 4 : 0};
+  }
   s.RefCount = 1;
   return freeSlot + 1;
 }
@@ -250,6 +311,7 @@ int ReleaseMapFont(int index) {
   MapFontSlot& s = g_slots[index];
   if (s.RefCount < 2) {
     s.RefCount = 0;
+    g_waiting[index] = WAITING{};
     std::memset(s.Name, 0, sizeof(s.Name));
   } else {
     --s.RefCount;
@@ -525,6 +587,8 @@ int CalcMapTextFrame(int* frame, const DOUBLEPOINT* p1, const DOUBLEPOINT* p2, c
   frame[3] = maxY;
   return 1;
 }
+
+void SetMapFontsMeasuredAtOnce(bool atOnce) { g_measuredAtOnce = atOnce; }
 
 MapFontInkProc SetMapFontInkProvider(MapFontInkProc proc) {
   MapFontInkProc old = g_inkProvider;

@@ -56,7 +56,9 @@ enum : int { PLACE_FIRST = 20, PLACE_LAST = 31 };
 // The library's own alignment flag: vertical middle (with TA_BASELINE).
 enum : UINT { TA_MAP_MIDDLE = 0x1000 };
 
-// The slot of an index; slot 0 for an index outside 0-63.
+// The slot of an index; slot 0 for an index outside 0-63. A font
+// registered there is measured at this first look, with the display and
+// ink its registration found.
 MapFontSlot* MapFontSlotOf(int index);
 
 void InitMapFontTable();
@@ -105,6 +107,10 @@ struct MapFontInkContext {
 // provider returns false while there is no bitmap. Null: no provider.
 typedef bool (*MapFontInkProc)(MapFontInkContext* context);
 MapFontInkProc SetMapFontInkProvider(MapFontInkProc proc);
+// Whether a font is measured at its registration, its ink on the paint
+// context's bitmap, rather than at the first look at its slot on a bitmap
+// of its own (for the tests, which compare the two).
+void SetMapFontsMeasuredAtOnce(bool atOnce);
 
 // Dialog fonts of the host's dialogs.
 const char* DialogStringFont();

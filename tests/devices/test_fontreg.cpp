@@ -347,6 +347,65 @@ TEST_F(Fonts, CharacterHeightFromTheInkOfTheDigits) {
   plat::DeleteDC(g_memory);
 }
 
+// A font is measured at the first look at its slot, on a bitmap of its
+// own, to the metrics measuring at its registration on the paint bitmap
+// gives (a bitmap narrower than the digits clips them alike), and neither
+// the registration nor that look draws on the paint bitmap; a font
+// registered without a display keeps the default metrics once there is one.
+TEST_F(Fonts, MeasuredAtTheFirstLookAsAtTheRegistration) {
+  g_memory = plat::CreateCompatibleDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 256, 96, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = plat::CreateDIBSection(g_memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  g_bits = static_cast<BYTE*>(bits);
+  HGDIOBJ old = plat::SelectObject(g_memory, bitmap);
+  struct Face {
+    const char* name;
+    BYTE charset;
+  };
+  for (const bool inked : {false, true}) {
+    SetMapFontInkProvider(inked ? &InkContext : nullptr);
+    for (const Face& f : {Face{"Arial", 204}, Face{"Times New Roman", 0}, Face{"Courier New", 204},
+                          Face{"No Such Face", 0}}) {
+      SCOPED_TRACE(std::string(f.name) + (inked ? ", inked" : ""));
+      SetMapFontsMeasuredAtOnce(true);
+      const int once = RegisterMapFont(f.name, f.charset, 0);
+      SetMapFontsMeasuredAtOnce(false);
+      ASSERT_GT(once, 0);
+      const MapFontSlot expected = *MapFontSlotOf(once - 1);
+      ReleaseMapFont(once - 1);
+
+      std::memset(g_bits, 0x5A, 256 * 4 * 96);
+      const int later = RegisterMapFont(f.name, f.charset, 0);
+      ASSERT_GT(later, 0);
+      const MapFontSlot* s = MapFontSlotOf(later - 1);
+      EXPECT_EQ(std::memcmp(s->Widths, expected.Widths, sizeof(s->Widths)), 0);
+      EXPECT_EQ(s->CharHeight, expected.CharHeight);
+      EXPECT_EQ(s->AveWidth, expected.AveWidth);
+      EXPECT_EQ(s->Ascent, expected.Ascent);
+      EXPECT_EQ(s->Descent, expected.Descent);
+      EXPECT_EQ(s->LineHeight, expected.LineHeight);
+      bool untouched = true;
+      for (size_t k = 0; k < size_t(256) * 4 * 96; ++k) untouched = untouched && g_bits[k] == 0x5A;
+      EXPECT_TRUE(untouched);
+      ReleaseMapFont(later - 1);
+    }
+  }
+  SetMapFontInkProvider(nullptr);
+  plat::SelectObject(g_memory, old);
+  plat::DeleteObject(bitmap);
+  plat::DeleteDC(g_memory);
+
+  plat::gdi::SetDisplay(1920, 1080, 96, false);
+  const int blind = RegisterMapFont("Arial", 204, 0);
+  plat::gdi::SetDisplay(1920, 1080, 96, true);
+  ASSERT_GT(blind, 0);
+  EXPECT_EQ(MapFontSlotOf(blind - 1)->AveWidth, MAPFONT_DEFAULT_AVEWIDTH);
+  EXPECT_EQ(MapFontSlotOf(blind - 1)->CharHeight, MAPFONT_DEFAULT_CHARHEIGHT);
+}
+
 TEST_F(Fonts, DialogFontNamesAreCutTo31Characters) {
   EXPECT_STREQ(DialogStringFont(), "MS Sans Serif");
   EXPECT_STREQ(DialogTableFont(), "Courier New");
