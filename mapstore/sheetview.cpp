@@ -270,6 +270,14 @@ class TPreparedTables {
       free_.pop_back();
     } else {
       if (next_ >= uint32_t(CHUNKS) * CHUNK) return 0;
+      // Room for every number given out to come back without an
+      // allocation, made before the number is: Give runs where nothing may
+      // throw (a view closed while a failed allocation unwinds).
+      try {
+        free_.reserve(size_t(next_) + 1);
+      } catch (const std::bad_alloc&) {
+        return 0;
+      }
       if (chunks_[next_ / CHUNK].load(std::memory_order_relaxed) == nullptr) {
         TABLE* chunk = new (std::nothrow) TABLE[CHUNK];
         if (chunk == nullptr) return 0;
@@ -280,15 +288,13 @@ class TPreparedTables {
     TABLE& t = At(number);
     try {
       t.Bits.assign(size_t((blocks + 63) / 64), 0);
-      free_.reserve(next_);  // every number can come back without an allocation
     } catch (const std::bad_alloc&) {
-      t.Bits.clear();
-      free_.push_back(number);
+      free_.push_back(number);  // within the room made for it
       return 0;
     }
     return number;
   }
-  // Table `number` comes back (0: none).
+  // Table `number` comes back (0: none), without an allocation.
   void Give(uint32_t number) {
     if (number == 0) return;
     std::lock_guard<std::mutex> guard(lock_);
@@ -312,9 +318,13 @@ class TPreparedTables {
   uint32_t next_ = 0;
 };
 
-// Never destroyed: views still open when the process ends keep their numbers.
+// Never destroyed: views still open when the process ends keep their
+// numbers. Made in static storage, without an allocation: a view closed
+// while a failed allocation unwinds (a map that could not be made) may be
+// the process's first to ask for it.
 TPreparedTables& PreparedTables() {
-  static TPreparedTables* tables = new TPreparedTables;
+  alignas(TPreparedTables) static unsigned char storage[sizeof(TPreparedTables)];
+  static TPreparedTables* const tables = new (storage) TPreparedTables;
   return *tables;
 }
 

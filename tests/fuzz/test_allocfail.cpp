@@ -10,8 +10,10 @@
 // library acknowledged before must be there.
 //
 // CI samples every k-th allocation of each flow (about kSamples runs a
-// flow); MC_ALLOCFAIL_STEP=1 sweeps every one (scripts/run-allocfail), and
-// MC_ALLOCFAIL_PERSIST=1 fails every allocation from the n-th on.
+// flow), every other sample failing every allocation from the n-th on (a
+// failure while a failure unwinds); MC_ALLOCFAIL_STEP=1 sweeps every one
+// (scripts/run-allocfail), and MC_ALLOCFAIL_PERSIST=1 fails every
+// allocation from the n-th on.
 // MC_ALLOCFAIL_ONLY=n runs allocation n alone in this process, for a
 // debugger (the map of the open flow must be made first: run it once).
 #include <gtest/gtest.h>
@@ -43,16 +45,17 @@ enum : uint32_t {
   kNoReopen = 8,  // the map acknowledged did not open afterwards
 };
 
-// Runs the flow with allocation n failing (0: none), then checks what it
-// acknowledged; the bits above. `prepared` holds a map made beforehand,
-// which the open flow opens (copied into the slot).
-uint32_t RunFlow(Flow flow, int64_t n, const std::string& slot, const std::string& prepared) {
+// Runs the flow with allocation n failing (0: none), and every one after
+// it where `persist`, then checks what it acknowledged; the bits above.
+// `prepared` holds a map made beforehand, which the open flow opens
+// (copied into the slot).
+uint32_t RunFlow(Flow flow, int64_t n, const std::string& slot, const std::string& prepared,
+                 bool persist) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator(slot)) fs::remove_all(entry.path());
   if (flow == Flow::Open)
     fs::copy(prepared, slot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   mapMessageEnable(0);
-  const bool persist = std::getenv("MC_ALLOCFAIL_PERSIST") != nullptr;
   HOSTACKS acks{};
   int written = 0;
   plat::fault::FailHeap(n > 0 ? n : INT64_MAX, persist);
@@ -85,6 +88,12 @@ uint32_t RunFlow(Flow flow, int64_t n, const std::string& slot, const std::strin
 
 const char* FlowName(Flow flow) {
   return flow == Flow::Map ? "map" : flow == Flow::Raster ? "raster" : "open";
+}
+
+// Whether the run of sample `index` fails every allocation from its own on.
+bool PersistOf(int64_t index) {
+  if (std::getenv("MC_ALLOCFAIL_PERSIST") != nullptr) return true;
+  return std::getenv("MC_ALLOCFAIL_STEP") == nullptr && index % 2 == 1;
 }
 
 int64_t StepOf(int64_t count) {
@@ -122,8 +131,10 @@ TEST_P(AllocationFails, EachFailedAllocationIsAnErrorAndKeepsWhatWasAcknowledged
   for (const auto& entry : std::filesystem::recursive_directory_iterator(making.scratch))
     if (entry.path().filename() == "nomem.map") prepared = entry.path().parent_path().string();
   ASSERT_FALSE(prepared.empty());
-  const fuzz::RunResult counted = fuzz::RunInChildren(
-      1, options, [&](int, const std::string& slot) { return RunFlow(flow, 0, slot, prepared); });
+  const fuzz::RunResult counted =
+      fuzz::RunInChildren(1, options, [&](int, const std::string& slot) {
+        return RunFlow(flow, 0, slot, prepared, false);
+      });
   ASSERT_TRUE(counted.failures.empty()) << counted.failures[0].output;
   const int64_t count = counted.results[0];
   ASSERT_GT(count, 100) << "the flow's allocations are counted";
@@ -131,7 +142,7 @@ TEST_P(AllocationFails, EachFailedAllocationIsAnErrorAndKeepsWhatWasAcknowledged
   if (const char* only = std::getenv("MC_ALLOCFAIL_ONLY")) {
     const std::string slot = dir / "only/";
     std::filesystem::create_directories(slot);
-    const uint32_t r = RunFlow(flow, std::atoll(only), slot, prepared);
+    const uint32_t r = RunFlow(flow, std::atoll(only), slot, prepared, PersistOf(0));
     EXPECT_EQ(0u, r & (kLost | kNoReopen)) << r;
     return;
   }
@@ -139,10 +150,11 @@ TEST_P(AllocationFails, EachFailedAllocationIsAnErrorAndKeepsWhatWasAcknowledged
   const int runs = int((count + step - 1) / step);
   const fuzz::RunResult run =
       fuzz::RunInChildren(runs, options, [&](int index, const std::string& slot) {
-        return RunFlow(flow, 1 + int64_t(index) * step, slot, prepared);
+        return RunFlow(flow, 1 + int64_t(index) * step, slot, prepared, PersistOf(index));
       });
   for (const fuzz::ChildFailure& failure : run.failures)
     ADD_FAILURE() << FlowName(flow) << ": allocation " << 1 + int64_t(failure.index) * step
+                  << (PersistOf(failure.index) ? " and on" : "")
                   << " failing: " << fuzz::EndingName(failure.ending) << " (" << failure.detail
                   << ")\n"
                   << failure.output;
