@@ -812,12 +812,24 @@ struct WIDEPLACING {
   int32_t base, top;
 };
 
+// The field of each of eight levels `l` from a field of sixteen levels in
+// two vectors; from the first alone where the levels are at most eight (a
+// pick from two vectors takes three instructions).
+template <bool kEight>
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline OCTET PickLevel(
+    const OCTET (&field)[2], OCTET l) {
+  if constexpr (kEight)
+    return OCTET(_mm256_permutevar8x32_epi32(__m256i(field[0]), __m256i(l)));
+  else
+    return __builtin_shuffle(field[0], field[1], l);
+}
+
 // As StageEntries, where every object 1 .. count is of the chain (its bits
 // not 0), from the first number up, eight at a time in 256-bit vectors, on
-// a grid of at most sixteen levels, the cells of each at most 2^29 units
-// wide (so that an entry's codes are reckoned in 32 bits). Only where the
-// processor has them.
-template <typename Entry, bool kGathered>
+// a grid of at most sixteen levels (at most eight with kEight), the cells
+// of each at most 2^29 units wide (so that an entry's codes are reckoned in
+// 32 bits). Only where the processor has them.
+template <typename Entry, bool kGathered, bool kEight>
 __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
     CORNERS frames, const uint8_t* bits, size_t count, const WIDEPLACING& w,
     const PLACING* placing, int64_t gx, int64_t gy, uint32_t reaches, Entry* out,
@@ -832,21 +844,19 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
     std::memcpy(&y1, frames.y1 + n, sizeof(y1));
     std::memcpy(&x2, frames.x2 + n, sizeof(x2));
     std::memcpy(&y2, frames.y2 + n, sizeof(y2));
-    BYTES8 taken8;
-    std::memcpy(&taken8, bits + n, sizeof(taken8));
-    const OCTET taken = __builtin_convertvector(taken8, OCTET);
+    // The eight bytes widened in one step (a conversion of the vector
+    // type is compiled byte by byte).
+    const OCTET taken = OCTET(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bits + n))));
     // The level, within those the grid has (signed: below the lowest is 0).
     SIGNED8 level = SIGNED8((taken & ~uint32_t(kReaches)) - lowest);
     level = level < 0 ? SIGNED8{} : level;
     level = level > SIGNED8(top) ? SIGNED8(top) : level;
     const OCTET l = OCTET(level);
-    // Each level's fields, picked from the two vectors that hold them.
-    const OCTET s = __builtin_shuffle(w.shift[0], w.shift[1], l);
-    const OCTET u = __builtin_shuffle(w.unit[0], w.unit[1], l);
-    const OCTET m = __builtin_shuffle(w.mask[0], w.mask[1], l);
-    const OCTET r = __builtin_shuffle(w.round[0], w.round[1], l);
-    const OCTET first = __builtin_shuffle(w.first[0], w.first[1], l);
-    const OCTET columns = __builtin_shuffle(w.columns[0], w.columns[1], l);
+    // Each level's fields, picked from the vectors that hold them.
+    const OCTET s = PickLevel<kEight>(w.shift, l), u = PickLevel<kEight>(w.unit, l);
+    const OCTET m = PickLevel<kEight>(w.mask, l), r = PickLevel<kEight>(w.round, l);
+    const OCTET first = PickLevel<kEight>(w.first, l), columns = PickLevel<kEight>(w.columns, l);
     const OCTET ox = x1 - ox0, oy = y1 - oy0;
     const OCTET cell = first + (oy >> s) * columns + (ox >> s);
     const OCTET x = ox & m, y = oy & m;
@@ -1192,12 +1202,18 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const CORNERS& frames, void* blo
     w.base = base_, w.top = top;
     // The objects with frames are those of the chain, which were counted.
     size_t k = count;
-    if (wide && groups > 1)
-      StageEntriesWide<ENTRY, true>(frames, bits, count, w, placing, x0_, y0_, REACHES, staged,
-                                    stagedCells, counts);
+    if (wide && groups > 1 && top < 8)
+      StageEntriesWide<ENTRY, true, true>(frames, bits, count, w, placing, x0_, y0_, REACHES,
+                                          staged, stagedCells, counts);
+    else if (wide && groups > 1)
+      StageEntriesWide<ENTRY, true, false>(frames, bits, count, w, placing, x0_, y0_, REACHES,
+                                           staged, stagedCells, counts);
+    else if (wide && top < 8)
+      StageEntriesWide<ENTRY, false, true>(frames, bits, count, w, placing, x0_, y0_, REACHES,
+                                           staged, stagedCells, counts);
     else if (wide)
-      StageEntriesWide<ENTRY, false>(frames, bits, count, w, placing, x0_, y0_, REACHES, staged,
-                                     stagedCells, counts);
+      StageEntriesWide<ENTRY, false, false>(frames, bits, count, w, placing, x0_, y0_, REACHES,
+                                            staged, stagedCells, counts);
     else if (groups > 1)
       k = StageEntries<ENTRY, true>(frames, bits, count, placing, x0_, y0_, REACHES, staged,
                                     stagedCells, size_t(placed), counts);

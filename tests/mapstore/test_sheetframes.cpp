@@ -180,8 +180,8 @@ class SheetFrameChains : public ::testing::Test {
       FVSPR d;
       std::memcpy(&d, s.hdr.data() + 48 * n, sizeof(d));
       const LONG x = LONG(random() % kExtent), y = LONG(random() % kExtent);
-      const LONG w = n % 97 == 0 ? kExtent / 2 : LONG(random() % 300);
-      const LONG h = n % 89 == 0 ? kExtent : LONG(random() % 300);
+      const LONG w = huge && n % 97 == 0 ? kExtent / 2 : LONG(random() % 300);
+      const LONG h = huge && n % 89 == 0 ? kExtent : LONG(random() % 300);
       d.X1 = x, d.Y1 = y, d.X2 = x + w, d.Y2 = y + h;
       if (n % 61 == 0) std::swap(d.X1, d.X2);
       d.Next = d.Back = 0;
@@ -208,6 +208,7 @@ class SheetFrameChains : public ::testing::Test {
   }
 
   static constexpr LONG kExtent = 20000;
+  bool huge = true;  // a few frames of half the extent and more (Write)
   LONG minObjects = 0;
   std::mt19937 random{85};
   sheettest::SheetFolder dir{MC_TEST_TMP};
@@ -276,14 +277,22 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
 TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
   const int count = 40005;
   sheettest::TestMap map(dir.path(), 1);
-  Write(count, Numbers(count), 1);
-  {
+  // With a few huge frames the grid has more levels than a vector holds
+  // (sixteen are picked from two), in one group and in several; without
+  // them, at most eight.
+  for (const auto& [withHuge, groups] : {std::pair{true, false}, {true, true}, {false, false}}) {
+    huge = withHuge;
+    Write(count, Numbers(count), 1);
+    TSheetFrameIndex::SetOneGroupBytes(groups ? 1 : 0);
+    const std::string name = std::string("many cells, by local type") +
+                             (withHuge ? "" : ", no huge frames") + (groups ? ", in groups" : "");
     TMapList list;
-    ASSERT_EQ(1, list.Open(&map, 1));
-    ExpectAnswersAsTheWalk(list, 40, kExtent, random, "many cells, by local type");
-    EXPECT_LT(list.FrameIndex.Bytes(), size_t(count) * 11);
+    ASSERT_EQ(1, list.Open(&map, 1)) << name;
+    ExpectAnswersAsTheWalk(list, 40, kExtent, random, name);
+    EXPECT_LT(list.FrameIndex.Bytes(), size_t(count) * 11) << name;
     list.Close(1);
   }
+  huge = true;
   for (const int outside : {0, 100, -100}) {
     // Negative: the same objects out, the entries in groups.
     TSheetFrameIndex::SetOneGroupBytes(outside < 0 ? 1 : 0);
