@@ -965,11 +965,16 @@ bool TSheetFrameGrid::Take(TMapList& list) {
     // in memory, or the file shorter than its count) through the cache, as
     // every walk reads it, the frames counted when the grid is laid out.
     // The fault layer of the tests sees every read through the cache.
+    // The length the handle saw answers without a call where it holds the
+    // count (a read that finds the file cut since fails, and the walk
+    // answers); the file is asked where it does not, since another
+    // process's appends grow the count past it.
     const int64_t heads = int64_t(count + 1) * SHEET_RECORD_SIZE;
     TAKEN taken{};
     bool counted = false;
     WALKED walked;
-    if (!list.LinksRepaired() && plat::ViewsAllowed() && plat::FileLength(file_) >= heads) {
+    if (!list.LinksRepaired() && plat::ViewsAllowed() &&
+        (plat::FileLengthSeen(file_) >= heads || plat::FileLength(file_) >= heads)) {
       LINKS* const links = scratch.Take<LINKS>(count + 1);
       uint8_t* const locals = scratch.Take<uint8_t>(count + 1);
       FVSPR* const read = scratch.Take<FVSPR>(size_t(std::min<LONG>(kBlock, count_)));

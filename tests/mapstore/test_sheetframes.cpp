@@ -339,6 +339,19 @@ TEST_F(SheetFrameChains, ChainsNotInOneLineAreLeftToTheWalk) {
     // A back link that names another object than the one before.
     broken("a back link astray", [](const HDRHEAD& head, FVSPR& d) { d.Back = DWORD(head.First); });
   }
+  // The descriptor file cut short by another handle after the sheet was
+  // opened (its handle still sees the whole file): the read finds it cut,
+  // and the walk answers.
+  {
+    Write(count, Numbers(count), 1);
+    TMapList list;
+    ASSERT_EQ(1, list.Open(&map, 1));
+    Bytes hdr = sheettest::ReadFile(dir / "S1.HDR");
+    hdr.resize(48 * (count / 2));
+    sheettest::WriteFile(dir / "S1.HDR", hdr);
+    EXPECT_FALSE(list.FrameIndex.Meeting(list, FRAME{0, 0, 10, 10}, 0, 1, &named));
+    list.Close(1);
+  }
   // Below the least count the walk answers too.
   Write(50, Numbers(50));
   TMapList list;
