@@ -87,7 +87,18 @@ namespace metric {
 // has to grow is replaced by one of at least twice its size, so that long
 // digitising copies the record a logarithmic number of times; the buffer
 // still counts its size in 64 KB steps and uses only that much.
-char* AllocBlock(size_t size) { return static_cast<char*>(plat::AllocPages(size)); }
+// A block of a megabyte or more, which the allocator would map for its
+// pages to come one by one at their first writes, comes with them in
+// place: a record is copied into it at once, and on a virtual machine each
+// page's first write costs a fault of about 10 microseconds, which made
+// the work on records of a few hundred thousand points grow faster than
+// their size. Smaller ones come from the heap, which reuses its memory.
+constexpr size_t kReadyBlock = size_t(1) << 20;
+
+char* AllocBlock(size_t size) {
+  return static_cast<char*>(size >= kReadyBlock ? plat::AllocPagesReady(size)
+                                                : plat::AllocPages(size));
+}
 
 char* GrowBlock(char* block, size_t keep, size_t size) {
   size_t capacity = plat::PageBlockSize(block);

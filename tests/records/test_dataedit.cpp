@@ -199,6 +199,16 @@ TEST(DataEdit, GrowthOfOwnBlockKeepsCursorOnSubject) {
   EXPECT_EQ(e.PointNumber, 300);
   EXPECT_EQ(e.XDouble(), 299.0);
   EXPECT_EQ(e.XNDouble(150), 149.0);
+  // Past a megabyte the blocks come with their pages in place: the
+  // record still grows whole into them.
+  for (int i = 300; i < 80000; ++i) ASSERT_EQ(e.AppendPointSubject(1, i, -i), 1);
+  EXPECT_GT(e.BufferSize, 1 << 20);
+  EXPECT_EQ(e.TotalPointCount(), 80001);
+  for (int n = 1; n <= 80000; n += 7919) {
+    ASSERT_NE(e.GoPointSubject(n, 1), nullptr);
+    EXPECT_EQ(e.XDouble(), double(n - 1));
+    EXPECT_EQ(e.YDouble(), n > 300 ? -double(n - 1) : double(n - 1));
+  }
 }
 
 TEST(DataEdit, ExhaustedMemoryLeavesRecordUsable) {
