@@ -272,9 +272,10 @@ class TPreparedTables {
       if (next_ >= uint32_t(CHUNKS) * CHUNK) return 0;
       // Room for every number given out to come back without an
       // allocation, made before the number is: Give runs where nothing may
-      // throw (a view closed while a failed allocation unwinds).
+      // throw (a view closed while a failed allocation unwinds). Made in
+      // doubling steps, not a new block a number.
       try {
-        free_.reserve(size_t(next_) + 1);
+        if (free_.capacity() <= next_) free_.reserve(std::max<size_t>(64, 2 * size_t(next_)));
       } catch (const std::bad_alloc&) {
         return 0;
       }
