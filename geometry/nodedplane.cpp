@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/memory.h"
 #include "types/maperr.h"
 
 namespace {
@@ -79,7 +80,7 @@ void TNodedPlane::AddPath(const DOUBLEPOINT* points, int count, bool closed, int
                           bool marks) {
   if (count <= 0) return;
   Paths.push_back(Path{static_cast<int32_t>(In.size()), count, weight, closed, marks, 0, 0, 0, 0});
-  In.insert(In.end(), points, points + count);
+  plat::RoomFor(In, In.size() + count).insert(In.end(), points, points + count);
   Marked = Marked || marks;
 }
 
@@ -149,8 +150,8 @@ int TNodedPlane::Build() {
   // Each path's grid points without repeats, closed ones closed again, and
   // the segments between them; the slot after a path's last point is no
   // segment.
-  Ends.resize(In.size() + Paths.size());
-  Segments.resize(Ends.size());
+  plat::SizeTo(Ends, In.size() + Paths.size());
+  plat::SizeTo(Segments, Ends.size());
   size_t m = 0, segments = 0;
   for (int32_t p = 0; p < static_cast<int32_t>(Paths.size()); ++p) {
     Path& path = Paths[p];
@@ -251,7 +252,7 @@ void TNodedPlane::FileSegments(double cell, size_t segments) {
   Cells.ny = static_cast<int>(Rows);
   const double margin = 1.0 + 1e-9 * static_cast<double>(w + h);
   Entries.clear();
-  Entries.reserve(2 * segments);
+  plat::RoomFor(Entries, 2 * segments);
   for (int32_t s = 0; s + 1 < static_cast<int32_t>(Ends.size()); ++s) {
     if (Segments[s].b < 0) continue;
     const Key& a = Ends[s];
@@ -261,7 +262,7 @@ void TNodedPlane::FileSegments(double cell, size_t segments) {
         Cells, DOUBLEPOINT{static_cast<double>(a.x), static_cast<double>(a.y)},
         DOUBLEPOINT{static_cast<double>(b.x), static_cast<double>(b.y)}, margin, [&](int64_t c) {
           const uint64_t at = static_cast<uint64_t>(c);
-          Entries.push_back(at << kItemBits | static_cast<uint32_t>(2 * s + (at == home ? 1 : 0)));
+          plat::Append(Entries, at << kItemBits | static_cast<uint32_t>(2 * s + (at == home ? 1 : 0)));
         });
   }
   // Sorted by cell: a radix sort in as few passes of at most 14 bits as
@@ -274,9 +275,9 @@ void TNodedPlane::FileSegments(double cell, size_t segments) {
   while (bits < 64 && ((Columns * Rows) >> bits) != 0) ++bits;
   const int passes = (bits + 13) / 14, digit = (bits + passes - 1) / passes;
   const uint64_t mask = (uint64_t{1} << digit) - 1;
-  Sorted.resize(Entries.size());
+  plat::SizeTo(Sorted, Entries.size());
   for (int shift = kItemBits; shift < kItemBits + bits; shift += digit) {
-    Counts.assign(static_cast<size_t>(mask) + 2, 0);
+    plat::FillTo(Counts, static_cast<size_t>(mask) + 2, 0);
     uint32_t* const counts = Counts.data();
     const uint64_t* const from = Entries.data();
     const uint64_t* const end = from + Entries.size();
@@ -314,8 +315,8 @@ void TNodedPlane::Lead(int32_t s, const Key& k) {
   const double ex = static_cast<double>(b.x - a.x), ey = static_cast<double>(b.y - a.y);
   const double t =
       (static_cast<double>(k.x - a.x) * ex + static_cast<double>(k.y - a.y) * ey) / (ex * ex + ey * ey);
-  Hits.push_back(Hit{s, t, k});
-  Candidates.push_back(k);
+  plat::Append(Hits, Hit{s, t, k});
+  plat::Append(Candidates, k);
 }
 
 namespace {
@@ -362,11 +363,11 @@ void TNodedPlane::MeetWithin(const Run& a, const Run& b) {
           Orient(ex, ey, c.x - p.x, c.y - p.y) * Orient(ex, ey, d.x - p.x, d.y - p.y) < 0 &&
           Orient(d.x - c.x, d.y - c.y, p.x - c.x, p.y - c.y) *
                   Orient(d.x - c.x, d.y - c.y, q.x - c.x, q.y - c.y) < 0)
-        Found.push_back(static_cast<uint64_t>(std::min(s, t)) << 32 | static_cast<uint32_t>(std::max(s, t)));
+        plat::Append(Found, static_cast<uint64_t>(std::min(s, t)) << 32 | static_cast<uint32_t>(std::max(s, t)));
       if (!(items[j] & 1) || t == s + 1) continue;
       if (Same(c, p) || Same(c, q)) {
         // The point shares the pixel of one of the segment's ends.
-        if (first && (items[i] & 1) && Same(c, p)) Candidates.push_back(c);
+        if (first && (items[i] & 1) && Same(c, p)) plat::Append(Candidates, c);
       } else if (HitsPixel(s, c)) {
         Lead(s, c);
       }
@@ -449,7 +450,7 @@ void TNodedPlane::MeetRuns() {
     return;
   }
   const bool byY = alongY <= alongX;
-  Sweep.resize(n);
+  plat::SizeTo(Sweep, n);
   for (size_t k = 0; k < n; ++k)
     Sweep[k] = {byY ? Runs[k].lo.y : Runs[k].lo.x, static_cast<int32_t>(k)};
   std::sort(Sweep.begin(), Sweep.end());
@@ -480,7 +481,7 @@ void TNodedPlane::MeetRuns() {
 void TNodedPlane::LeadThroughHot() {
   constexpr uint64_t kItem = (uint64_t{1} << kItemBits) - 1;
   std::vector<std::pair<uint64_t, int32_t>>& hot = Order;
-  hot.resize(Hot.size());
+  plat::SizeTo(hot, Hot.size());
   for (size_t k = 0; k < Hot.size(); ++k) hot[k] = {CellOf(Hot[k]), static_cast<int32_t>(k)};
   std::sort(hot.begin(), hot.end());
   for (size_t lo = 0, hi; lo < hot.size(); lo = hi) {
@@ -514,7 +515,7 @@ void TNodedPlane::LeadThroughHot() {
     Sweep.clear();
     for (auto e = begin; e != end; ++e) {
       const int32_t s = static_cast<int32_t>(*e & kItem) >> 1;
-      Sweep.emplace_back(std::min(along(Ends[s]), along(Ends[s + 1])), s);
+      plat::Append(Sweep, std::pair<int64_t, int32_t>(std::min(along(Ends[s]), along(Ends[s + 1])), s));
     }
     std::sort(Sweep.begin(), Sweep.end());
     Pixels.clear();
@@ -560,7 +561,7 @@ void TNodedPlane::CrossPixel(int32_t s1, int32_t s2) {
     }
   Lead(s1, k);
   Lead(s2, k);
-  Hot.push_back(k);
+  plat::Append(Hot, k);
 }
 
 namespace {
@@ -596,7 +597,7 @@ void TNodedPlane::FindTwins(size_t lo, size_t hi) {
   if (hi - lo < kFewest) return;
   const auto segment = [&](size_t e) { return static_cast<int32_t>((Entries[e] & kItem) >> 1); };
   std::vector<int32_t>& order = twins.Order;
-  order.resize(hi - lo);
+  plat::SizeTo(order, hi - lo);
   for (size_t e = lo; e < hi; ++e) order[e - lo] = static_cast<int32_t>(e);
   const auto before = [&](int32_t x, int32_t y) {
     const int32_t s = segment(size_t(x)), t = segment(size_t(y));
@@ -605,7 +606,7 @@ void TNodedPlane::FindTwins(size_t lo, size_t hi) {
     return s < t;
   };
   std::sort(order.begin(), order.end(), before);
-  twins.Marked.assign(hi - lo, 0);
+  plat::FillTo(twins.Marked, hi - lo, 0);
   for (size_t i = 0, j; i < order.size(); i = j) {
     const int32_t first = segment(size_t(order[i]));
     for (j = i + 1; j < order.size(); ++j) {
@@ -614,7 +615,7 @@ void TNodedPlane::FindTwins(size_t lo, size_t hi) {
       twins.Marked[size_t(order[j]) - lo] = 1;
       twins.Pairs.emplace_back(first, t);
     }
-    if (j > i + 1 && (Entries[size_t(order[i])] & 1)) Candidates.push_back(Ends[first]);
+    if (j > i + 1 && (Entries[size_t(order[i])] & 1)) plat::Append(Candidates, Ends[first]);
   }
   std::sort(twins.Pairs.begin(), twins.Pairs.end());
 }
@@ -633,7 +634,7 @@ void TNodedPlane::GiveTwins(size_t from) {
     const Hit hit = Hits[h];
     auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(hit.seg, INT32_MIN));
     for (; it != pairs.end() && it->first == hit.seg; ++it)
-      Hits.push_back(Hit{it->second, hit.t, hit.pixel});
+      plat::Append(Hits, Hit{it->second, hit.t, hit.pixel});
   }
 }
 
@@ -669,14 +670,14 @@ void TNodedPlane::Snap() {
       const size_t i = CellItems.size();
       if (Runs.empty() || (CellItems.back() >> 1) != s - 1 ||
           sx * Runs.back().sx < 0 || sy * Runs.back().sy < 0)
-        Runs.push_back(Run{i, i, 0, 0, a, a});
+        plat::Append(Runs, Run{i, i, 0, 0, a, a});
       Run& r = Runs.back();
       r.end = i + 1;
       if (sx != 0) r.sx = sx;
       if (sy != 0) r.sy = sy;
       r.lo = Key{std::min({r.lo.x, a.x, b.x}), std::min({r.lo.y, a.y, b.y})};
       r.hi = Key{std::max({r.hi.x, a.x, b.x}), std::max({r.hi.y, a.y, b.y})};
-      CellItems.push_back(item);
+      plat::Append(CellItems, item);
     }
     MeetRuns();
     GiveTwins(h0);
@@ -716,7 +717,7 @@ void TNodedPlane::Route() {
   bool marks = false;
   size_t route = 0, top = 0;
   const auto room = [&](size_t n) {
-    if (Stations.size() < top + n) Stations.resize(std::max(2 * Stations.size(), top + n));
+    if (Stations.size() < top + n) plat::SizeTo(Stations, std::max(2 * Stations.size(), top + n));
   };
   const auto push = [&](const Key& k, int32_t ref) __attribute__((always_inline)) {
     Station* const r = Stations.data() + route;
@@ -802,8 +803,8 @@ void TNodedPlane::MakeEdges() {
       ++(j == i + 1 ? single : longer);
     }
   }
-  Pieces.reserve(single);
-  Edges.reserve(longer + single);
+  plat::RoomFor(Pieces, single);
+  plat::RoomFor(Edges, longer + single);
   for (const Path& path : Paths) {
     // A closed path of fewer than three points bounds nothing.
     const int32_t end = path.closed && path.stations < 4 ? 0 : path.route + path.stations - 1;
@@ -814,7 +815,7 @@ void TNodedPlane::MakeEdges() {
       (j == i + 1 ? Pieces : Edges).push_back(e);
     }
   }
-  Order.resize(Pieces.size());
+  plat::SizeTo(Order, Pieces.size());
   for (size_t i = 0; i < Pieces.size(); ++i) {
     const Edge& e = Pieces[i];
     Order[i] = {static_cast<uint64_t>(std::min(e.u, e.v)) << 32 | static_cast<uint32_t>(std::max(e.u, e.v)),
@@ -858,31 +859,31 @@ void TNodedPlane::MakeEdges() {
 // of its twin.
 bool TNodedPlane::Link() {
   const int32_t half = 2 * static_cast<int32_t>(Edges.size());
-  NodeFirst.assign(static_cast<size_t>(Nodes) + 1, 0);
+  plat::FillTo(NodeFirst, static_cast<size_t>(Nodes) + 1, 0);
   for (int32_t h = 0; h < half; ++h) ++NodeFirst[Origin(h) + 1];
   for (int32_t n = 0; n < Nodes; ++n) NodeFirst[n + 1] += NodeFirst[n];
-  Around.resize(static_cast<size_t>(half));
+  plat::SizeTo(Around, static_cast<size_t>(half));
   Work.assign(NodeFirst.begin(), NodeFirst.end() - 1);
   for (int32_t h = 0; h < half; ++h) Around[Work[Origin(h)]++] = h;
   for (int32_t n = 0; n < Nodes; ++n)
     if (NodeFirst[n + 1] - NodeFirst[n] > 1)
       std::sort(Around.begin() + NodeFirst[n], Around.begin() + NodeFirst[n + 1],
                 [&](int32_t p, int32_t q) { return AngleBefore(Direction(p), Direction(q)); });
-  At1.resize(static_cast<size_t>(half));
+  plat::SizeTo(At1, static_cast<size_t>(half));
   for (int32_t k = 0; k < half; ++k) At1[Around[k]] = k;
-  Next.resize(static_cast<size_t>(half));
+  plat::SizeTo(Next, static_cast<size_t>(half));
   for (int32_t h = 0; h < half; ++h) {
     const int32_t t = h ^ 1, f = NodeFirst[Origin(t)], deg = NodeFirst[Origin(t) + 1] - f;
     Next[h] = Around[f + (At1[t] - f + deg - 1) % deg];
   }
-  Face.assign(static_cast<size_t>(half), -1);
+  plat::FillTo(Face, static_cast<size_t>(half), -1);
   FaceHalf.clear();
   for (int32_t h = 0; h < half; ++h) {
     if (Face[h] >= 0) continue;
     int32_t cur = h;
     for (; Face[cur] < 0; cur = Next[cur]) Face[cur] = static_cast<int32_t>(FaceHalf.size());
     if (cur != h) return false;
-    FaceHalf.push_back(h);
+    plat::Append(FaceHalf, h);
   }
   return true;
 }
@@ -893,9 +894,9 @@ bool TNodedPlane::Link() {
 // False when labels disagree.
 bool TNodedPlane::Label() {
   constexpr int32_t kUnset = INT32_MIN;
-  FaceLabel.assign(FaceHalf.size(), kUnset);
+  plat::FillTo(FaceLabel, FaceHalf.size(), kUnset);
   if (Edges.empty()) return true;
-  Parent.resize(static_cast<size_t>(Nodes));
+  plat::SizeTo(Parent, static_cast<size_t>(Nodes));
   for (int32_t n = 0; n < Nodes; ++n) Parent[n] = n;
   const auto find = [this](int32_t n) {
     while (Parent[n] != n) n = Parent[n] = Parent[Parent[n]];
@@ -905,8 +906,8 @@ bool TNodedPlane::Label() {
     const int32_t a = find(e.u), b = find(e.v);
     if (a != b) Parent[std::max(a, b)] = std::min(a, b);
   }
-  Leftmost.assign(static_cast<size_t>(Nodes), -1);
-  Work.assign(static_cast<size_t>(Nodes), -1);
+  plat::FillTo(Leftmost, static_cast<size_t>(Nodes), -1);
+  plat::FillTo(Work, static_cast<size_t>(Nodes), -1);
   int parts = 0;
   for (int32_t e = 0; e < static_cast<int32_t>(Edges.size()); ++e) {
     const int32_t r = find(Edges[e].u);
@@ -919,7 +920,7 @@ bool TNodedPlane::Label() {
   RaySteps.clear();
   for (int32_t e = 0; parts > 1 && e < static_cast<int32_t>(Edges.size()); ++e)
     for (int32_t i = Edges[e].first; Edges[e].delta != 0 && i < Edges[e].last; ++i)
-      RaySteps.emplace_back(i, e);
+      plat::Append(RaySteps, std::pair<int32_t, int32_t>(i, e));
   const int steps = static_cast<int>(RaySteps.size());
   Rays.Build(0, Span.y, std::clamp(steps / 8, 1, 65536), steps, [&](int k) {
     return std::make_pair(Stations[RaySteps[k].first].key.y, Stations[RaySteps[k].first + 1].key.y);
@@ -983,11 +984,11 @@ int TNodedPlane::TraceRings(bool joined) {
   Rings.clear();
   RingEdges.clear();
   RingPoints.clear();
-  Boundary.resize(static_cast<size_t>(half));
+  plat::SizeTo(Boundary, static_cast<size_t>(half));
   for (int32_t h = 0; h < half; ++h)
     Boundary[h] = FaceIn[Face[h]] && (!FaceIn[Face[h ^ 1]] || Edges[h >> 1].mark != 0);
-  RingOf.assign(static_cast<size_t>(half), -1);
-  Work2.assign(static_cast<size_t>(Nodes), -1);  // where a node of the walk stands on the stack
+  plat::FillTo(RingOf, static_cast<size_t>(half), -1);
+  plat::FillTo(Work2, static_cast<size_t>(Nodes), -1);  // where a node of the walk stands on the stack
   for (int32_t h = 0; h < half; ++h) {
     if (Boundary[h] != 1) continue;
     // The walk along the boundary with the inside on the left, on at every
@@ -1039,11 +1040,12 @@ int TNodedPlane::TraceRings(bool joined) {
   Shells.clear();
   Holes.clear();
   for (int32_t r = 0; r < static_cast<int32_t>(Rings.size()); ++r)
-    (Rings[r].area > 0.0 ? Shells : Holes).push_back(r);
+    plat::Append(Rings[r].area > 0.0 ? Shells : Holes, r);
   std::sort(Shells.begin(), Shells.end(), [&](int32_t a, int32_t b) { return Rings[a].area > Rings[b].area; });
-  BandsOf.assign(Rings.size(), -1);
+  plat::FillTo(BandsOf, Rings.size(), -1);
   RingBands.clear();
   if (!Holes.empty()) RingFrames();
+  plat::RoomFor(Parts, Shells.size());
   for (const int32_t s : Shells) Parts.push_back(Part{s, {}, Rings[s].side, Rings[s].area});
   NestHoles();
   for (size_t i = 0; i < Holes.size(); ++i) {
@@ -1067,7 +1069,7 @@ int TNodedPlane::TraceRings(bool joined) {
 // along the axis the outer rings reach least along, so that a hole is
 // tried only against the outer rings whose frames hold its own.
 void TNodedPlane::NestHoles() {
-  ShellOf.assign(Holes.size(), -1);
+  plat::FillTo(ShellOf, Holes.size(), -1);
   const int32_t shells = static_cast<int32_t>(Shells.size());
   if (static_cast<double>(shells) * static_cast<double>(Holes.size()) <= 4096.0) {
     for (size_t i = 0; i < Holes.size(); ++i)
@@ -1086,10 +1088,10 @@ void TNodedPlane::NestHoles() {
   const bool byY = alongY <= alongX;
   const auto lo = [byY](const Ring& r) { return byY ? r.lo.y : r.lo.x; };
   const auto hi = [byY](const Ring& r) { return byY ? r.hi.y : r.hi.x; };
-  Sweep.resize(static_cast<size_t>(shells));
+  plat::SizeTo(Sweep, static_cast<size_t>(shells));
   for (int32_t k = 0; k < shells; ++k) Sweep[k] = {lo(Rings[Shells[k]]), k};
   std::sort(Sweep.begin(), Sweep.end());
-  Pixels.resize(Holes.size());
+  plat::SizeTo(Pixels, Holes.size());
   for (size_t i = 0; i < Holes.size(); ++i) Pixels[i] = {lo(Rings[Holes[i]]), static_cast<int32_t>(i)};
   std::sort(Pixels.begin(), Pixels.end());
   Open.clear();
@@ -1142,8 +1144,8 @@ void TNodedPlane::AddRing(const int32_t* edges, int count) {
   if (ring.npts < 3 || twice == 0) return;
   ring.area = static_cast<double>(twice) / 2.0;
   for (int k = 0; k < count; ++k) RingOf[edges[k]] = static_cast<int32_t>(Rings.size());
-  RingEdges.insert(RingEdges.end(), edges, edges + count);
-  Rings.push_back(ring);
+  plat::RoomFor(RingEdges, RingEdges.size() + count).insert(RingEdges.end(), edges, edges + count);
+  plat::Append(Rings, ring);
 }
 
 // The doubled points and the frame of every ring, for nesting the holes.
@@ -1154,7 +1156,7 @@ void TNodedPlane::RingFrames() {
     ring.pts = static_cast<int32_t>(RingPoints.size());
     ForRing(r, [&](int32_t i) {
       const Key& k = Stations[i].key;
-      RingPoints.push_back(Key{2 * k.x, 2 * k.y});
+      plat::Append(RingPoints, Key{2 * k.x, 2 * k.y});
       ring.lo = Key{std::min(ring.lo.x, k.x), std::min(ring.lo.y, k.y)};
       ring.hi = Key{std::max(ring.hi.x, k.x), std::max(ring.hi.y, k.y)};
     });
@@ -1173,7 +1175,7 @@ void TNodedPlane::Bands::Build(int64_t lo, int64_t hi, int bands, int n, F&& spa
   per = static_cast<double>(count) / (static_cast<double>(hi - lo) + 1.0);
   // Counted two places on, summed, then filled one place on: band b ends
   // as start[b] .. start[b + 1].
-  start.assign(static_cast<size_t>(count) + 2, 0);
+  plat::FillTo(start, static_cast<size_t>(count) + 2, 0);
   const auto each = [&](auto&& f) {
     for (int k = 0; k < n; ++k) {
       const auto [y1, y2] = span(k);
@@ -1182,7 +1184,7 @@ void TNodedPlane::Bands::Build(int64_t lo, int64_t hi, int bands, int n, F&& spa
   };
   each([&](int b, int) { ++start[b + 2]; });
   for (int b = 1; b <= count + 1; ++b) start[b] += start[b - 1];
-  items.resize(static_cast<size_t>(start[count + 1]));
+  plat::SizeTo(items, static_cast<size_t>(start[count + 1]));
   each([&](int b, int k) { items[start[b + 1]++] = k; });
 }
 
@@ -1271,7 +1273,7 @@ bool TNodedPlane::RoutesHold(int path, const std::vector<Key>& doubled,
       for (int32_t r = rowOf(std::min(a, b)); r <= rowOf(std::max(a, b)); ++r) ++start[size_t(r) + 1];
     }
     for (int32_t r = 0; r < count; ++r) start[size_t(r) + 1] += start[size_t(r)];
-    filed.resize(size_t(start[size_t(count)]));
+    plat::SizeTo(filed, size_t(start[size_t(count)]));
     std::vector<int32_t> at(start.begin(), start.end() - 1);
     for (int32_t i = 0; i < edges; ++i) {
       const int64_t a = 2 * st(i).y, b = 2 * st(i + 1).y;

@@ -11,6 +11,7 @@
 #include "geometry/segmentgrid.h"
 #include "geometry/workhelpers.h"
 #include "objects/objectinfo.h"
+#include "platform/memory.h"
 #include "records/metric_access.h"
 
 namespace {
@@ -367,8 +368,8 @@ int TObjectCutByLine::Decide(int mode) {
   NODINGGRID& keys = NodingGrid();
   keys.Start(step, line[0]);
   const auto keyOf = [&keys](const DOUBLEPOINT& p, TNodedPlane::Key* k) { return keys.KeyOf(p, k); };
-  LineKeys.resize(line.size());
-  LineKeyed.resize(line.size());
+  plat::SizeTo(LineKeys, line.size());
+  plat::SizeTo(LineKeyed, line.size());
   for (size_t j = 0; j < line.size(); ++j) LineKeyed[j] = keyOf(line[j], &LineKeys[j]) ? 1 : 0;
   const auto dist2 = [](const DOUBLEPOINT& a, const DOUBLEPOINT& b) {
     return (a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y);
@@ -380,12 +381,12 @@ int TObjectCutByLine::Decide(int mode) {
   // For each vertex of the line, the nearest vertex of the object and the
   // nearest foot on a side, and whether the noding joins it to a side; the
   // vertices of the object beside a segment of the line.
-  WeldMove.resize(line.size());
-  WeldNear.assign(line.size(), 2.0 * outer2);
-  NearVertex.assign(2 * line.size(), -1);
-  WeldFoot.assign(line.size(), WeldPoint{-1, -1, 0.0, {}, -1});
-  WeldFootNear.assign(line.size(), 2.0 * outer2);
-  Joined.assign(line.size(), 0);
+  plat::SizeTo(WeldMove, line.size());
+  plat::FillTo(WeldNear, line.size(), 2.0 * outer2);
+  plat::FillTo(NearVertex, 2 * line.size(), -1);
+  plat::FillTo(WeldFoot, line.size(), WeldPoint{-1, -1, 0.0, {}, -1});
+  plat::FillTo(WeldFootNear, line.size(), 2.0 * outer2);
+  plat::FillTo(Joined, line.size(), 0);
   Contacts.clear();
   const auto side = [&](int c, int i, const DOUBLEPOINT& a, const DOUBLEPOINT& b, int ia, int ib) {
     TNodedPlane::Key ka{}, kb{};
@@ -431,7 +432,7 @@ int TObjectCutByLine::Decide(int mode) {
                                              keyOf(o, &ko) &&
                                              TNodedPlane::SegmentMeetsPixel(
                                                  LineKeys[size_t(s)], LineKeys[size_t(s) + 1], ko));
-        Contacts.push_back(Contact{s, t, o, c, w ? ib : ia, joined});
+        plat::Append(Contacts, Contact{s, t, o, c, w ? ib : ia, joined});
       }
     });
   };
@@ -497,7 +498,7 @@ int TObjectCutByLine::Decide(int mode) {
   // Runs along the line: contacts 0 .. count - 1 are the line's vertices,
   // count + k contact k; each the root of its run (followed up Run).
   const size_t items = line.size() + Contacts.size();
-  Run.resize(items);
+  plat::SizeTo(Run, items);
   for (size_t k = 0; k < items; ++k) Run[k] = static_cast<int>(k);
   const auto root = [&](int k) {
     while (Run[size_t(k)] != k) k = Run[size_t(k)] = Run[size_t(Run[size_t(k)])];
@@ -529,14 +530,14 @@ int TObjectCutByLine::Decide(int mode) {
   if (count > 2 && line.front().X == line.back().X && line.front().Y == line.back().Y &&
       isContact(0))
     join(0, count - 1);
-  RunOf.assign(items, 0);
+  plat::FillTo(RunOf, items, 0);
   for (int j = 0; j < count; ++j)
     if (isContact(j) && (Joined[size_t(j)] ||
                          std::min(WeldNear[size_t(j)], WeldFootNear[size_t(j)]) <= reach2))
       RunOf[size_t(root(j))] = 1;
   for (size_t c = 0; c < Contacts.size(); ++c)
     if (Contacts[c].joined) RunOf[size_t(root(count + static_cast<int>(c)))] = 1;
-  Taken.assign(line.size(), 0);
+  plat::FillTo(Taken, line.size(), 0);
   for (int j = 0; j < count; ++j) Taken[size_t(j)] = isContact(j) && RunOf[size_t(root(j))];
   for (size_t c = 0; c < Contacts.size(); ++c)
     Contacts[c].joined = RunOf[size_t(root(count + static_cast<int>(c)))] != 0;

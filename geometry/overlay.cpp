@@ -9,6 +9,7 @@
 
 #include "geometry/pointcross.h"
 #include "geometry/workhelpers.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void TNodedOverlay::AddPoints(int c, const DOUBLEPOINT* p, const double* h, size
   if (Winding && weight != 0) weight = Turn(p, n) >= 0.0 ? 1 : -1;
   Plane.AddPath(p, static_cast<int>(n), closed, weight, owner == LINE);
   Owner.push_back(owner | (c == 0 ? 4 : 0) | (Added > 0 && !Lower ? 8 : 0));
-  InH.insert(InH.end(), h, h + n);
+  plat::RoomFor(InH, InH.size() + n).insert(InH.end(), h, h + n);
 }
 
 int TNodedOverlay::Build(int operation) {

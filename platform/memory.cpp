@@ -448,6 +448,12 @@ void FreePicture(void* address, SIZE_T mapped) {
     std::free(address);
 }
 
+void PreferLargePages(const void* address, SIZE_T bytes) {
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(address) + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(address) + bytes) & ~uintptr_t(kLargePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 SIZE_T PageBlockSize(const void* address) {
   Allocator& a = State();
   std::lock_guard<std::mutex> guard(a.lock);

@@ -6,6 +6,10 @@
 // Allocations count towards the fault hooks of platform/fault.h.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
 #include "platform/system.h"
 
 enum : DWORD {
@@ -64,6 +68,51 @@ void* AllocPagesReady(SIZE_T size);
 void* AllocPicture(SIZE_T size, SIZE_T* mapped);
 // Gives back memory AllocPicture gave, with the `mapped` it said.
 void FreePicture(void* address, SIZE_T mapped);
+
+// Asks that the whole large pages within `bytes` from `address` (memory
+// of the heap's or the system's, not yet touched) be laid on large pages
+// where the system has them, each put in place at its first touch: one
+// fault per 2 MB where each small page's first write costs one (about 10
+// microseconds on a virtual machine). A hint: nothing changes for the
+// memory's owner, who lets it go as before.
+void PreferLargePages(const void* address, SIZE_T bytes);
+
+// Growing a standard vector of the library's own work (not one a host's
+// inline code grows): an array of several megabytes, which the heap takes
+// fresh from the system each time, is had and asked on large pages
+// (PreferLargePages) before its elements are put in it, so that neither
+// the move nor the first writes fault a small page at a time. Room for n
+// elements at least, growing geometrically; a vector that has it is left
+// as it is.
+template <class V>
+V& RoomFor(V& v, size_t n) {
+  if (n <= v.capacity()) return v;
+  const size_t want = n < 2 * v.capacity() ? 2 * v.capacity() : n;
+  if (want < (size_t(4) << 20) / sizeof(typename V::value_type)) {
+    v.reserve(want);
+    return v;
+  }
+  V fresh;
+  fresh.reserve(want);
+  PreferLargePages(fresh.data(), fresh.capacity() * sizeof(typename V::value_type));
+  fresh.insert(fresh.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(fresh);
+  return v;
+}
+// v.resize(n), v.assign(n, value) and v.push_back(value) so.
+template <class V>
+void SizeTo(V& v, size_t n) {
+  RoomFor(v, n).resize(n);
+}
+template <class V, class T>
+void FillTo(V& v, size_t n, const T& value) {
+  RoomFor(v, n).assign(n, static_cast<typename V::value_type>(value));
+}
+template <class V>
+void Append(V& v, typename V::value_type value) {  // a copy: it may be one of v's own
+  if (v.size() == v.capacity()) RoomFor(v, v.size() + 1);
+  v.push_back(std::move(value));
+}
 
 // The size a block was allocated with; 0 for an address that does not
 // begin a block.

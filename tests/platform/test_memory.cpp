@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/file.h"
@@ -109,6 +110,27 @@ TEST_F(MemoryTest, ReadyBlocksSharingLargePagesStayApart) {
     EXPECT_TRUE(plat::FreePages(own));
   }
   EXPECT_TRUE(plat::FreePages(whole));
+}
+
+TEST_F(MemoryTest, VectorsGrownOnLargePagesKeepTheirValues) {
+  // Grown past the size had on large pages by room, by appending (one of
+  // its own elements too) and by sizing: every value kept, room doubled.
+  std::vector<uint64_t> v(1000);
+  for (uint64_t k = 0; k < v.size(); ++k) v[k] = k * 2654435761u;
+  const size_t large = (size_t(5) << 20) / sizeof(uint64_t);
+  plat::RoomFor(v, large);
+  EXPECT_GE(v.capacity(), large);
+  EXPECT_EQ(v.size(), 1000u);
+  while (v.size() < v.capacity()) v.push_back(v.size() * 2654435761u);
+  plat::Append(v, v[7]);
+  EXPECT_GE(v.capacity(), 2 * large);
+  for (uint64_t k = 0; k + 1 < v.size(); ++k) ASSERT_EQ(v[k], k * 2654435761u) << k;
+  EXPECT_EQ(v.back(), 7 * uint64_t(2654435761u));
+  plat::FillTo(v, 3 * large, 5);
+  EXPECT_EQ(v.size(), 3 * large);
+  EXPECT_EQ(v.front() + v.back(), 10u);
+  plat::SizeTo(v, 10);
+  EXPECT_EQ(v.size(), 10u);
 }
 
 TEST_F(MemoryTest, ForeignAndRepeatedFreesAreRefused) {
