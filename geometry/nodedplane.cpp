@@ -277,7 +277,7 @@ void TNodedPlane::FileSegments(double cell, size_t segments) {
   const uint64_t mask = (uint64_t{1} << digit) - 1;
   plat::SizeTo(Sorted, Entries.size());
   for (int shift = kItemBits; shift < kItemBits + bits; shift += digit) {
-    plat::FillTo(Counts, static_cast<size_t>(mask) + 2, 0);
+    Counts.assign(static_cast<size_t>(mask) + 2, 0);
     uint32_t* const counts = Counts.data();
     const uint64_t* const from = Entries.data();
     const uint64_t* const end = from + Entries.size();
@@ -1175,7 +1175,7 @@ void TNodedPlane::Bands::Build(int64_t lo, int64_t hi, int bands, int n, F&& spa
   per = static_cast<double>(count) / (static_cast<double>(hi - lo) + 1.0);
   // Counted two places on, summed, then filled one place on: band b ends
   // as start[b] .. start[b + 1].
-  plat::FillTo(start, static_cast<size_t>(count) + 2, 0);
+  start.assign(static_cast<size_t>(count) + 2, 0);
   const auto each = [&](auto&& f) {
     for (int k = 0; k < n; ++k) {
       const auto [y1, y2] = span(k);
