@@ -66,6 +66,21 @@ constexpr size_t kLanes = 4;
 // object's points.
 constexpr uint8_t kReaches = 0x80;
 
+// The lanes a making takes and stages its frames in: 16 where the
+// processor has 512-bit vectors (with their byte, length and leading-zero
+// instructions), 8 where it has 256-bit ones, else one at a time; at most
+// g_mostLanes (0: as many as the processor has).
+int g_mostLanes = 0;
+int Lanes() {
+  static const int widest =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+              __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+              __builtin_cpu_supports("avx512cd")
+          ? 16
+          : __builtin_cpu_supports("avx2") ? 8 : 1;
+  return g_mostLanes != 0 ? std::min(g_mostLanes, widest) : widest;
+}
+
 // a / 2^shift rounded down and up (the shift of a negative number rounds
 // down).
 int64_t FloorShift(int64_t a, int shift) { return a >> shift; }
@@ -93,6 +108,8 @@ void TSheetFrameIndex::SetKeptBytes(size_t bytes) { g_keptBytes = bytes != 0 ? b
 void TSheetFrameIndex::SetOneGroupBytes(size_t bytes) {
   g_oneGroupBytes = bytes != 0 ? bytes : kOneGroupBytes;
 }
+
+void TSheetFrameIndex::SetMostLanes(int lanes) { g_mostLanes = lanes > 0 ? lanes : 0; }
 
 uint64_t TSheetFrameIndex::GridQuestions() {
   return g_gridQuestions.load(std::memory_order_relaxed);
@@ -374,6 +391,17 @@ class KINDREACHES {
     return (slot & kAnswer) != 0;
   }
   const uint32_t* Slots() const { return slots_; }
+  // The slot of a key among 32 (the answers kept, picked from two
+  // registers where the processor has 512-bit vectors).
+  static constexpr uint32_t kNearFactor = 0x9E3779B1u;
+  static uint32_t NearSlotOf(uint32_t key) { return key * kNearFactor >> 27; }
+  // The answers kept, each in its slot among 32 (NearSlotOf), into
+  // `held` (UINT32_MAX where none).
+  void Near(uint32_t (&held)[32]) const {
+    std::fill_n(held, 32, UINT32_MAX);
+    for (const uint32_t slot : slots_)
+      if (slot != UINT32_MAX) held[NearSlotOf(slot & ~kAnswer)] = slot;
+  }
 
  private:
   static constexpr uint32_t kSlots = 256;
@@ -414,9 +442,10 @@ struct TAKING {
   LONG perBits[4][kLevels] = {};
   uint32_t present = 0;
   LONG good = 0;
-  // The links forward and local types of the last eight objects taken
-  // eight at a time, objects `carried` - 8 to `carried` - 1 (0: none).
-  uint32_t carriedNext[8] = {}, carriedType[8] = {};
+  // The links forward and local types of the last sixteen objects taken
+  // by vectors, objects `carried` - 16 to `carried` - 1 (0: none); taken
+  // eight at a time, the last eight, in the upper half.
+  uint32_t carriedNext[16] = {}, carriedType[16] = {};
   uint32_t carried = 0;
 };
 
@@ -480,8 +509,8 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void TakeReadWide(
   LONG good = t.good;
   // The eight objects before (see below).
   OCTET nextBefore, typeBefore;
-  std::memcpy(&nextBefore, t.carriedNext, sizeof(nextBefore));
-  std::memcpy(&typeBefore, t.carriedType, sizeof(typeBefore));
+  std::memcpy(&nextBefore, t.carriedNext + 8, sizeof(nextBefore));
+  std::memcpy(&typeBefore, t.carriedType + 8, sizeof(typeBefore));
   bool before = t.carried != 0 && t.carried == uint32_t(at);
   LONG i = 0;
   for (; i + 8 <= k; i += 8) {
@@ -603,11 +632,218 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void TakeReadWide(
     t.present |= present[j];
   }
   t.good = good;
-  std::memcpy(t.carriedNext, &nextBefore, sizeof(nextBefore));
-  std::memcpy(t.carriedType, &typeBefore, sizeof(typeBefore));
+  std::memcpy(t.carriedNext + 8, &nextBefore, sizeof(nextBefore));
+  std::memcpy(t.carriedType + 8, &typeBefore, sizeof(typeBefore));
   t.carried = before && i == k ? uint32_t(at + k) : 0;
   for (; i < k; ++i) TakeOne(read[i], uint32_t(at + i), kinds, links, locals, frames, bits, t);
 }
+
+#define MAPCORE_WIDEST __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq,avx512cd")))
+// The compiler's 512-bit instructions take an undefined vector where no
+// lanes are masked, which its flow analysis reports as read uninitialized.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+
+// Sixteen lanes of 32 bits from constants.
+MAPCORE_WIDEST [[gnu::always_inline]] inline __m512i Lanes16(const uint32_t (&v)[16]) {
+  return _mm512_loadu_si512(v);
+}
+// The first 32 bytes of descriptors d[0] and d[1], side by side.
+MAPCORE_WIDEST [[gnu::always_inline]] inline __m512i TwoHeads(const FVSPR* d) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 1));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+// Pairs of 16-lane vectors interleaved by lane: lanes 0-7 of each, then
+// lanes 8-15 (links and entries side by side).
+constexpr uint32_t kPairLow[16] = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
+constexpr uint32_t kPairHigh[16] = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
+
+// As TakeReadWide, sixteen descriptors at a time in 512-bit vectors: the
+// first 32 bytes of each two in a vector, turned into a vector of each
+// field for the sixteen in three steps, each exchanging a bit of the
+// vector's place for a bit of the lane's (the last one also putting the
+// lanes in the objects' order). The object a link back names lies mostly
+// among these sixteen and the sixteen before, one pick from the two.
+MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at, LONG k,
+                                                   KINDREACHES& kinds, LINKS* links,
+                                                   uint8_t* locals, CORNERS frames,
+                                                   uint8_t* bits, TAKING& t) {
+  static_assert(offsetof(FVSPR, X1) == 12 && offsetof(FVSPR, Y2) == 24 && sizeof(FVSPR) == 48);
+  static constexpr uint32_t kStep[3][2][16] = {
+      {{0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30},
+       {1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31}},
+      {{0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29},
+       {2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31}},
+      {{0, 8, 1, 9, 2, 10, 3, 11, 16, 24, 17, 25, 18, 26, 19, 27},
+       {4, 12, 5, 13, 6, 14, 7, 15, 20, 28, 21, 29, 22, 30, 23, 31}}};
+  const __m512i s0a = Lanes16(kStep[0][0]), s0b = Lanes16(kStep[0][1]);
+  const __m512i s1a = Lanes16(kStep[1][0]), s1b = Lanes16(kStep[1][1]);
+  const __m512i s2a = Lanes16(kStep[2][0]), s2b = Lanes16(kStep[2][1]);
+  const __m512i pairLow = Lanes16(kPairLow), pairHigh = Lanes16(kPairHigh);
+  const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i ones = _mm512_set1_epi32(1), lowNibble = _mm512_set1_epi32(0x0F);
+  const __m512i lowByte = _mm512_set1_epi32(0xFF);
+  __m512i least1 = _mm512_set1_epi32(t.x1), least2 = _mm512_set1_epi32(t.y1);
+  __m512i most1 = _mm512_set1_epi32(t.x2), most2 = _mm512_set1_epi32(t.y2);
+  __m512i present = _mm512_set1_epi32(int(t.present));
+  LONG good = t.good;
+  __m512i nextBefore = _mm512_loadu_si512(t.carriedNext);
+  __m512i typeBefore = _mm512_loadu_si512(t.carriedType);
+  bool before = t.carried != 0 && t.carried == uint32_t(at);
+  // The sizes' bits of the sixteen before, counted a round later: read
+  // at once, the lanes just stored would wait for the store to finish.
+  alignas(64) uint32_t widths[16];
+  bool counting = false;
+  alignas(64) uint32_t held[32];
+  kinds.Near(held);
+  __m512i heldLow = _mm512_load_si512(held), heldHigh = _mm512_load_si512(held + 16);
+  // Rounds whose kinds the 32 did not all hold: past kMostMisses (kinds
+  // met often that share a slot, or more of them than 32), the table
+  // answers.
+  constexpr int kMostMisses = 64;
+  int misses = 0;
+  const auto count = [&] {
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j) ++t.perBits[j & 3][widths[j]];
+  };
+  LONG i = 0;
+  for (; i + 16 <= k; i += 16) {
+    const uint32_t n0 = uint32_t(at + i);
+    if (counting) count();
+    // Objects 2p and 2p + 1 in vector p, then the three steps.
+    const FVSPR* const d = read + i;
+    const __m512i v0 = TwoHeads(d), v1 = TwoHeads(d + 2), v2 = TwoHeads(d + 4);
+    const __m512i v3 = TwoHeads(d + 6), v4 = TwoHeads(d + 8), v5 = TwoHeads(d + 10);
+    const __m512i v6 = TwoHeads(d + 12), v7 = TwoHeads(d + 14);
+    const __m512i a0 = _mm512_permutex2var_epi32(v0, s0a, v1);
+    const __m512i a1 = _mm512_permutex2var_epi32(v0, s0b, v1);
+    const __m512i a2 = _mm512_permutex2var_epi32(v2, s0a, v3);
+    const __m512i a3 = _mm512_permutex2var_epi32(v2, s0b, v3);
+    const __m512i a4 = _mm512_permutex2var_epi32(v4, s0a, v5);
+    const __m512i a5 = _mm512_permutex2var_epi32(v4, s0b, v5);
+    const __m512i a6 = _mm512_permutex2var_epi32(v6, s0a, v7);
+    const __m512i a7 = _mm512_permutex2var_epi32(v6, s0b, v7);
+    const __m512i b0 = _mm512_permutex2var_epi32(a0, s1a, a2);
+    const __m512i b2 = _mm512_permutex2var_epi32(a0, s1b, a2);
+    const __m512i b1 = _mm512_permutex2var_epi32(a1, s1a, a3);
+    const __m512i b3 = _mm512_permutex2var_epi32(a1, s1b, a3);
+    const __m512i b4 = _mm512_permutex2var_epi32(a4, s1a, a6);
+    const __m512i b6 = _mm512_permutex2var_epi32(a4, s1b, a6);
+    const __m512i b5 = _mm512_permutex2var_epi32(a5, s1a, a7);
+    const __m512i b7 = _mm512_permutex2var_epi32(a5, s1b, a7);
+    const __m512i c[7] = {
+        _mm512_permutex2var_epi32(b0, s2a, b4), _mm512_permutex2var_epi32(b1, s2a, b5),
+        _mm512_permutex2var_epi32(b2, s2a, b6), _mm512_permutex2var_epi32(b3, s2a, b7),
+        _mm512_permutex2var_epi32(b0, s2b, b4), _mm512_permutex2var_epi32(b1, s2b, b5),
+        _mm512_permutex2var_epi32(b2, s2b, b6)};
+    const __m512i next = c[0], back = c[1], word = c[2];
+    const __m512i fx1 = c[3], fy1 = c[4], fx2 = c[5], fy2 = c[6];
+    // Links and local types.
+    _mm512_storeu_si512(links + n0, _mm512_permutex2var_epi32(next, pairLow, back));
+    _mm512_storeu_si512(links + n0 + 8, _mm512_permutex2var_epi32(next, pairHigh, back));
+    const __m512i type = _mm512_and_si512(word, lowNibble);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(locals + n0), _mm512_cvtepi32_epi8(type));
+    // Frames with their corners in order, and their extent.
+    const __m512i x1 = _mm512_min_epi32(fx1, fx2), x2 = _mm512_max_epi32(fx1, fx2);
+    const __m512i y1 = _mm512_min_epi32(fy1, fy2), y2 = _mm512_max_epi32(fy1, fy2);
+    _mm512_storeu_si512(frames.x1 + n0, x1);
+    _mm512_storeu_si512(frames.y1 + n0, y1);
+    _mm512_storeu_si512(frames.x2 + n0, x2);
+    _mm512_storeu_si512(frames.y2 + n0, y2);
+    least1 = _mm512_min_epi32(least1, x1), least2 = _mm512_min_epi32(least2, y1);
+    most1 = _mm512_max_epi32(most1, x2), most2 = _mm512_max_epi32(most2, y2);
+    // The bits of each size less one (BitsOf).
+    const __m512i size = _mm512_max_epu32(_mm512_sub_epi32(x2, x1), _mm512_sub_epi32(y2, y1));
+    const __m512i less =
+        _mm512_mask_sub_epi32(size, _mm512_test_epi32_mask(size, size), size, ones);
+    const __m512i width = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(less));
+    // Whether each reaches past its points, by its kind: the answers kept
+    // for 32 kinds, picked from two registers (a gather from the kinds'
+    // table takes many times as long); the table where they do not hold
+    // a lane's kind, and from then on where the 32 miss often.
+    const __m512i code = _mm512_srli_epi32(word, 16);
+    const __m512i key = _mm512_or_si512(_mm512_slli_epi32(code, 4), type);
+    _mm512_store_si512(widths, width);
+    counting = true;
+    __m512i slot;
+    if (misses <= kMostMisses) [[likely]] {
+      const __m512i at = _mm512_srli_epi32(
+          _mm512_mullo_epi32(key, _mm512_set1_epi32(int(KINDREACHES::kNearFactor))), 27);
+      slot = _mm512_permutex2var_epi32(heldLow, at, heldHigh);
+    } else {
+      const __m512i at = _mm512_and_si512(
+          _mm512_xor_si512(_mm512_xor_si512(code, _mm512_srli_epi32(word, 24)),
+                           _mm512_slli_epi32(type, 5)),
+          lowByte);
+      slot = _mm512_i32gather_epi32(at, kinds.Slots(), 4);
+    }
+    __m512i taken;
+    if (_mm512_cmpeq_epi32_mask(_mm512_andnot_si512(_mm512_set1_epi32(int(KINDREACHES::kAnswer)),
+                                                    slot),
+                                key) == 0xFFFF) [[likely]] {
+      taken = _mm512_or_si512(_mm512_add_epi32(width, ones),
+                              _mm512_and_si512(_mm512_srli_epi32(slot, 24),
+                                               _mm512_set1_epi32(kReaches)));
+    } else {
+      // The kinds of these sixteen take their slots among the 32, so that
+      // the kinds met lately are those held.
+      ++misses;
+      alignas(64) uint32_t each[16], keys[16];
+      _mm512_store_si512(keys, key);
+      for (int j = 0; j < 16; ++j) {
+        const bool reaches = kinds.Of(read[i + j]);
+        each[j] = (widths[j] + 1) | (reaches ? kReaches : 0u);
+        held[KINDREACHES::NearSlotOf(keys[j])] = keys[j] | (reaches ? KINDREACHES::kAnswer : 0u);
+      }
+      taken = _mm512_load_si512(each);
+      heldLow = _mm512_load_si512(held), heldHigh = _mm512_load_si512(held + 16);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + n0), _mm512_cvtepi32_epi8(taken));
+    // Linked both ways to one of its type before it: among these sixteen
+    // and the sixteen before, picked from the two by the link's place
+    // from the first of those before; one further back looked up.
+    const __m512i n = _mm512_add_epi32(iota, _mm512_set1_epi32(int(n0)));
+    const __mmask16 valid =
+        _mm512_test_epi32_mask(back, back) &
+        _mm512_cmpeq_epi32_mask(_mm512_min_epu32(back, _mm512_sub_epi32(n, ones)), back);
+    const uint32_t from = before ? n0 - 16 : n0;
+    const __mmask16 near =
+        valid & _mm512_cmplt_epu32_mask(_mm512_sub_epi32(back, _mm512_set1_epi32(int(from))),
+                                        _mm512_set1_epi32(int(n0 + 16 - from)));
+    const __m512i place = _mm512_sub_epi32(back, _mm512_set1_epi32(int(n0 - 16)));
+    const __m512i nextOf = _mm512_permutex2var_epi32(nextBefore, place, next);
+    const __m512i typeOf = _mm512_permutex2var_epi32(typeBefore, place, type);
+    const __mmask16 linked =
+        near & _mm512_cmpeq_epi32_mask(nextOf, n) & _mm512_cmpeq_epi32_mask(typeOf, type);
+    good += std::popcount(uint32_t(linked));
+    const uint32_t farMask = uint32_t(valid & ~near);
+    if (farMask != 0) [[unlikely]] {
+      alignas(64) uint32_t backs[16], types[16];
+      _mm512_store_si512(backs, back);
+      _mm512_store_si512(types, type);
+      for (uint32_t far = farMask; far != 0; far &= far - 1) {
+        const int j = std::countr_zero(far);
+        const uint32_t b = backs[j];
+        good += LONG(links[b].next == n0 + uint32_t(j) && locals[b] == types[j]);
+      }
+    }
+    nextBefore = next, typeBefore = type;
+    before = true;
+    present = _mm512_or_si512(present, _mm512_sllv_epi32(ones, type));
+  }
+  if (counting) count();
+  t.x1 = _mm512_reduce_min_epi32(least1), t.y1 = _mm512_reduce_min_epi32(least2);
+  t.x2 = _mm512_reduce_max_epi32(most1), t.y2 = _mm512_reduce_max_epi32(most2);
+  t.present = uint32_t(_mm512_reduce_or_epi32(present));
+  t.good = good;
+  _mm512_storeu_si512(t.carriedNext, nextBefore);
+  _mm512_storeu_si512(t.carriedType, typeBefore);
+  t.carried = before && i == k ? uint32_t(at + k) : 0;
+  for (; i < k; ++i) TakeOne(read[i], uint32_t(at + i), kinds, links, locals, frames, bits, t);
+}
+#pragma GCC diagnostic pop
 
 // The runs of the chain read (TAKING, the local types `locals` of objects
 // 1 .. count), where it runs by local type from object `first` to `last`:
@@ -886,6 +1122,84 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
   }
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// As StageEntriesWide, sixteen at a time in 512-bit vectors, each field
+// of all sixteen levels in one vector.
+template <typename Entry, bool kGathered>
+MAPCORE_WIDEST [[gnu::noinline]] void StageEntriesWidest(CORNERS frames, const uint8_t* bits,
+                                                       size_t count, const WIDEPLACING& w,
+                                                       const PLACING* placing, int64_t gx,
+                                                       int64_t gy, uint32_t reaches, Entry* out,
+                                                       uint32_t* cells, uint32_t* counts) {
+  static_assert(sizeof(w.first) == 64 && sizeof(Entry) == 8);
+  const __m512i ox0 = _mm512_set1_epi32(int(uint32_t(gx)));
+  const __m512i oy0 = _mm512_set1_epi32(int(uint32_t(gy)));
+  const __m512i lowest = _mm512_set1_epi32(w.base + 1), top = _mm512_set1_epi32(w.top);
+  const __m512i firsts = _mm512_loadu_si512(w.first), columnsOf = _mm512_loadu_si512(w.columns);
+  const __m512i shifts = _mm512_loadu_si512(w.shift), units = _mm512_loadu_si512(w.unit);
+  const __m512i masks = _mm512_loadu_si512(w.mask), rounds = _mm512_loadu_si512(w.round);
+  const __m512i pairLow = Lanes16(kPairLow), pairHigh = Lanes16(kPairHigh);
+  const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i lowByte = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+  const __m512i reach = _mm512_set1_epi32(int(reaches));
+  // The cells of the sixteen before counted a round later (read at once,
+  // the lanes just stored would wait for the store to finish).
+  const auto countBefore = [&](size_t n, size_t k) {
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j)
+      CountStaged<kGathered>(cells[k - 16 + j], n - 16 + size_t(j), counts);
+  };
+  size_t n = 1, k = 0;
+  for (; n + 16 <= count + 1; n += 16, k += 16) {
+    if (k != 0) countBefore(n, k);
+    const __m512i x1 = _mm512_loadu_si512(frames.x1 + n), y1 = _mm512_loadu_si512(frames.y1 + n);
+    const __m512i x2 = _mm512_loadu_si512(frames.x2 + n), y2 = _mm512_loadu_si512(frames.y2 + n);
+    const __m512i taken =
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bits + n)));
+    // The level, within those the grid has (signed: below the lowest is 0).
+    __m512i level = _mm512_sub_epi32(
+        _mm512_andnot_si512(_mm512_set1_epi32(kReaches), taken), lowest);
+    level = _mm512_min_epi32(_mm512_max_epi32(level, zero), top);
+    const __m512i s = _mm512_permutexvar_epi32(level, shifts);
+    const __m512i u = _mm512_permutexvar_epi32(level, units);
+    const __m512i m = _mm512_permutexvar_epi32(level, masks);
+    const __m512i r = _mm512_permutexvar_epi32(level, rounds);
+    const __m512i ox = _mm512_sub_epi32(x1, ox0), oy = _mm512_sub_epi32(y1, oy0);
+    const __m512i columns = _mm512_permutexvar_epi32(level, columnsOf);
+    const __m512i cell = _mm512_add_epi32(
+        _mm512_permutexvar_epi32(level, firsts),
+        _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srlv_epi32(oy, s), columns),
+                         _mm512_srlv_epi32(ox, s)));
+    const __m512i x = _mm512_and_si512(ox, m), y = _mm512_and_si512(oy, m);
+    const __m512i ex2 = _mm512_add_epi32(_mm512_add_epi32(x, _mm512_sub_epi32(x2, x1)), r);
+    const __m512i ey2 = _mm512_add_epi32(_mm512_add_epi32(y, _mm512_sub_epi32(y2, y1)), r);
+    const __m512i codes = _mm512_or_si512(
+        _mm512_or_si512(_mm512_and_si512(_mm512_srlv_epi32(x, u), lowByte),
+                        _mm512_slli_epi32(_mm512_and_si512(_mm512_srlv_epi32(y, u), lowByte), 8)),
+        _mm512_or_si512(
+            _mm512_slli_epi32(_mm512_and_si512(_mm512_srlv_epi32(ex2, u), lowByte), 16),
+            _mm512_slli_epi32(_mm512_srlv_epi32(ey2, u), 24)));
+    const __m512i numbers = _mm512_add_epi32(iota, _mm512_set1_epi32(int(n)));
+    const __m512i number = _mm512_mask_or_epi32(
+        numbers, _mm512_test_epi32_mask(taken, _mm512_set1_epi32(kReaches)), numbers, reach);
+    // Number and codes side by side, in the objects' order.
+    _mm512_storeu_si512(out + k, _mm512_permutex2var_epi32(number, pairLow, codes));
+    _mm512_storeu_si512(out + k + 8, _mm512_permutex2var_epi32(number, pairHigh, codes));
+    _mm512_storeu_si512(cells + k, cell);
+  }
+  if (k != 0) countBefore(n, k);
+  for (; n <= count; ++n, ++k) {
+    const uint32_t taken = bits[n];
+    const uint32_t cell = StageOne(n, frames.At(n), taken, placing[taken & ~uint32_t(kReaches)],
+                                   gx, gy, reaches, out + k);
+    cells[k] = cell;
+    CountStaged<kGathered>(cell, n, counts);
+  }
+}
+#pragma GCC diagnostic pop
+
 // The `k` entries staged with their cells, into `out` and `outCells`
 // group by group of cells, each group's in its lanes in turn: `lanes`
 // holds where each lane begins and is moved on past each entry put. A
@@ -985,14 +1299,16 @@ bool TSheetFrameGrid::Take(TMapList& list) {
       TAKING reading;
       links[0] = LINKS{};
       locals[0] = 0xFF;
-      static const bool wideProcessor = __builtin_cpu_supports("avx2");
+      const int lanes = Lanes();
       for (LONG first = 1; first <= count_; first += kBlock) {
         const LONG k = std::min<LONG>(kBlock, count_ - first + 1);
         if (!ReadDescriptors(file_, first, k, read)) {
           whole = false;
           break;
         }
-        if (wideProcessor)
+        if (lanes == 16)
+          TakeReadWidest(read, first, k, kinds, links, locals, frames, bits, reading);
+        else if (lanes == 8)
           TakeReadWide(read, first, k, kinds, links, locals, frames, bits, reading);
         else
           TakeRead(read, first, k, kinds, links, locals, frames, bits, reading);
@@ -1192,8 +1508,8 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const CORNERS& frames, void* blo
     }
     // Eight at a time where every object is of the chain and the grid's
     // levels fit the vectors.
-    static const bool wideProcessor = __builtin_cpu_supports("avx2");
-    bool wide = wideProcessor && size_t(placed) == count && top < 16;
+    const int widest = Lanes();
+    bool wide = widest > 1 && size_t(placed) == count && top < 16;
     WIDEPLACING w{};
     for (int level = 0; wide && level <= top; ++level) {
       const LEVEL& l = levels_[size_t(level)];
@@ -1207,7 +1523,13 @@ bool TSheetFrameGrid::Lay(const TMapList& list, const CORNERS& frames, void* blo
     w.base = base_, w.top = top;
     // The objects with frames are those of the chain, which were counted.
     size_t k = count;
-    if (wide && groups > 1 && top < 8)
+    if (wide && widest == 16 && groups > 1)
+      StageEntriesWidest<ENTRY, true>(frames, bits, count, w, placing, x0_, y0_, REACHES, staged,
+                                      stagedCells, counts);
+    else if (wide && widest == 16)
+      StageEntriesWidest<ENTRY, false>(frames, bits, count, w, placing, x0_, y0_, REACHES, staged,
+                                       stagedCells, counts);
+    else if (wide && groups > 1 && top < 8)
       StageEntriesWide<ENTRY, true, true>(frames, bits, count, w, placing, x0_, y0_, REACHES,
                                           staged, stagedCells, counts);
     else if (wide && groups > 1)

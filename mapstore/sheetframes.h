@@ -134,6 +134,11 @@ class TSheetFrameIndex {
   // (for the tests; 0: as made).
   static void SetOneGroupBytes(size_t bytes);
 
+  // The most lanes of the vectors a making takes its frames in: 16, 8 or
+  // 1 (for the tests, whose processor may have the wider ones; 0: as many
+  // as the processor has).
+  static void SetMostLanes(int lanes);
+
   // Whether the index is made (for the tests), and the bytes it holds.
   bool Made() const;
   size_t Bytes() const;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/messages.h"
@@ -240,14 +241,17 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
   };
   // Two sheets: the descriptor cache is smaller than the sheet.
   sheettest::TestMap map(dir.path(), 2);
-  // The descriptors read from the file in blocks, and, under a layer that
-  // sees every read (no views), through the sheet's cache.
-  for (const bool views : {true, false}) {
+  // The descriptors read from the file in blocks, taken in vectors as wide
+  // as the processor has, of eight lanes and one by one, and, under a
+  // layer that sees every read (no views), through the sheet's cache.
+  for (const auto& [views, lanes] : {std::pair{true, 0}, {true, 8}, {true, 1}, {false, 0}}) {
     plat::FaultVfs counted;
     std::optional<plat::ScopedVfs> use;
     if (!views) use.emplace(&counted);
+    TSheetFrameIndex::SetMostLanes(lanes);
     for (const auto& [shape, chain, byLocal] : shapes) {
-      const std::string name = std::string(shape) + (views ? "" : ", no views");
+      const std::string name = std::string(shape) + (views ? "" : ", no views") +
+                               (lanes != 0 ? ", lanes " + std::to_string(lanes) : "");
       Write(count, chain, byLocal);
       TMapList list;
       ASSERT_EQ(1, list.Open(&map, 1)) << name;
@@ -267,6 +271,7 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
       list.Close(1);
     }
   }
+  TSheetFrameIndex::SetMostLanes(0);
 }
 
 // Enough objects that their cells are more than a group holds, the grid
@@ -280,18 +285,24 @@ TEST_F(SheetFrameChains, ASheetOfManyCellsIsAnsweredAsTheWalk) {
   // With a few huge frames the grid has more levels than a vector holds
   // (sixteen are picked from two), in one group and in several; without
   // them, at most eight.
-  for (const auto& [withHuge, groups] : {std::pair{true, false}, {true, true}, {false, false}}) {
+  // Staged sixteen at a time where the processor can, and eight.
+  for (const auto& [withHuge, groups, lanes] :
+       {std::tuple{true, false, 0}, {true, true, 0}, {false, false, 0}, {true, false, 8},
+        {true, true, 8}, {false, false, 8}}) {
     huge = withHuge;
     Write(count, Numbers(count), 1);
     TSheetFrameIndex::SetOneGroupBytes(groups ? 1 : 0);
+    TSheetFrameIndex::SetMostLanes(lanes);
     const std::string name = std::string("many cells, by local type") +
-                             (withHuge ? "" : ", no huge frames") + (groups ? ", in groups" : "");
+                             (withHuge ? "" : ", no huge frames") + (groups ? ", in groups" : "") +
+                             (lanes != 0 ? ", lanes " + std::to_string(lanes) : "");
     TMapList list;
     ASSERT_EQ(1, list.Open(&map, 1)) << name;
     ExpectAnswersAsTheWalk(list, 40, kExtent, random, name);
     EXPECT_LT(list.FrameIndex.Bytes(), size_t(count) * 11) << name;
     list.Close(1);
   }
+  TSheetFrameIndex::SetMostLanes(0);
   huge = true;
   for (const int outside : {0, 100, -100}) {
     // Negative: the same objects out, the entries in groups.

@@ -397,7 +397,9 @@ TEST_F(AreaThroughTheIndex, LinesAndAreasAreMetByTheirPoints) {
     TSheetFrameIndex::SetMinObjects(100);
     ASSERT_EQ(1, m.map.OpenList(1));
   }
-  EXPECT_LT(named, stored) << named << " named against " << stored;
+  // Every line and area of these kinds is met by its points: fewer named
+  // (by half a percent at least) than where only some were.
+  EXPECT_LT(named * 200, stored * 199) << named << " named against " << stored;
 }
 
 // An area over much of a sheet's objects, sought object by object after a
