@@ -660,6 +660,23 @@ MAPCORE_WIDEST [[gnu::always_inline]] inline __m512i TwoHeads(const FVSPR* d) {
 constexpr uint32_t kPairLow[16] = {0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23};
 constexpr uint32_t kPairHigh[16] = {8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31};
 
+// Counts into `perBits` the frames of each bits of their sizes from
+// `fewest` to `most` among the `count` bits taken at `bits` (TakenBits): 64
+// at a time, a compare and a count of each, where counting each frame in
+// turn would take a store for each.
+MAPCORE_WIDEST void CountBits(const uint8_t* bits, size_t count, int fewest, int most,
+                              LONG* perBits) {
+  const __m512i sizeBits = _mm512_set1_epi8(int8_t(~kReaches));
+  for (size_t at = 0; at < count; at += 64) {
+    const __mmask64 lanes = count - at >= 64 ? ~__mmask64(0) : (__mmask64(1) << (count - at)) - 1;
+    const __m512i taken =
+        _mm512_and_si512(_mm512_maskz_loadu_epi8(lanes, bits + at), sizeBits);
+    for (int b = fewest; b <= most; ++b)
+      perBits[b] += LONG(std::popcount(
+          uint64_t(_mm512_mask_cmpeq_epi8_mask(lanes, taken, _mm512_set1_epi8(int8_t(b + 1))))));
+  }
+}
+
 // As TakeReadWide, sixteen descriptors at a time in 512-bit vectors: the
 // first 32 bytes of each two in a vector, turned into a vector of each
 // field for the sixteen in three steps, each exchanging a bit of the
@@ -692,10 +709,9 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
   __m512i nextBefore = _mm512_loadu_si512(t.carriedNext);
   __m512i typeBefore = _mm512_loadu_si512(t.carriedType);
   bool before = t.carried != 0 && t.carried == uint32_t(at);
-  // The sizes' bits of the sixteen before, counted a round later: read
-  // at once, the lanes just stored would wait for the store to finish.
-  alignas(64) uint32_t widths[16];
-  bool counting = false;
+  // The least and greatest bits of the sizes, whose counts are taken
+  // from the bits stored once the vectors are done (CountBits).
+  __m512i fewest = _mm512_set1_epi32(INT32_MAX), most = _mm512_setzero_si512();
   alignas(64) uint32_t held[32];
   kinds.Near(held);
   __m512i heldLow = _mm512_load_si512(held), heldHigh = _mm512_load_si512(held + 16);
@@ -704,14 +720,9 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
   // answers.
   constexpr int kMostMisses = 64;
   int misses = 0;
-  const auto count = [&] {
-#pragma GCC unroll 16
-    for (int j = 0; j < 16; ++j) ++t.perBits[j & 3][widths[j]];
-  };
   LONG i = 0;
   for (; i + 16 <= k; i += 16) {
     const uint32_t n0 = uint32_t(at + i);
-    if (counting) count();
     // Objects 2p and 2p + 1 in vector p, then the three steps.
     const FVSPR* const d = read + i;
     const __m512i v0 = TwoHeads(d), v1 = TwoHeads(d + 2), v2 = TwoHeads(d + 4);
@@ -759,14 +770,13 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
     const __m512i less =
         _mm512_mask_sub_epi32(size, _mm512_test_epi32_mask(size, size), size, ones);
     const __m512i width = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(less));
+    fewest = _mm512_min_epi32(fewest, width), most = _mm512_max_epi32(most, width);
     // Whether each reaches past its points, by its kind: the answers kept
     // for 32 kinds, picked from two registers (a gather from the kinds'
     // table takes many times as long); the table where they do not hold
     // a lane's kind, and from then on where the 32 miss often.
     const __m512i code = _mm512_srli_epi32(word, 16);
     const __m512i key = _mm512_or_si512(_mm512_slli_epi32(code, 4), type);
-    _mm512_store_si512(widths, width);
-    counting = true;
     __m512i slot;
     if (misses <= kMostMisses) [[likely]] {
       const __m512i at = _mm512_srli_epi32(
@@ -790,8 +800,9 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
       // The kinds of these sixteen take their slots among the 32, so that
       // the kinds met lately are those held.
       ++misses;
-      alignas(64) uint32_t each[16], keys[16];
+      alignas(64) uint32_t each[16], keys[16], widths[16];
       _mm512_store_si512(keys, key);
+      _mm512_store_si512(widths, width);
       for (int j = 0; j < 16; ++j) {
         const bool reaches = kinds.Of(read[i + j]);
         each[j] = (widths[j] + 1) | (reaches ? kReaches : 0u);
@@ -833,7 +844,9 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
     before = true;
     present = _mm512_or_si512(present, _mm512_sllv_epi32(ones, type));
   }
-  if (counting) count();
+  if (i != 0)
+    CountBits(bits + at, size_t(i), _mm512_reduce_min_epi32(fewest),
+              _mm512_reduce_max_epi32(most), t.perBits[0]);
   t.x1 = _mm512_reduce_min_epi32(least1), t.y1 = _mm512_reduce_min_epi32(least2);
   t.x2 = _mm512_reduce_max_epi32(most1), t.y2 = _mm512_reduce_max_epi32(most2);
   t.present = uint32_t(_mm512_reduce_or_epi32(present));
