@@ -1263,10 +1263,11 @@ bool TSheetFrameGrid::Take(TMapList& list) {
     // a block let go among the kept indexes' would scatter them). Those of
     // objects the walk does not meet are left as they are: the grid takes
     // only the chain's.
-    // Descriptors read at once: 192 KB, few calls to the system (each
-    // costs microseconds on a virtual machine), their copy still in the
-    // processor's cache when they are taken.
-    constexpr LONG kBlock = 4096;
+    // Descriptors read at once: 480 KB, few calls to the system (each
+    // costs microseconds on a virtual machine; a sheet of up to 10,240
+    // objects is read by one), their copy still in the processor's
+    // second-level cache when they are taken.
+    constexpr LONG kBlock = 10240;
     const size_t walkBytes =
         (count + 1) * (sizeof(LINKS) + 1) + size_t(std::min<LONG>(kBlock, count_)) * sizeof(FVSPR);
     // Each corner's array 64-byte aligned from object 1.
