@@ -1052,6 +1052,21 @@ template <typename Entry, bool kGathered>
   return k;
 }
 
+// Objects `n` to `count`, all of the chain, staged one by one (StageOne)
+// into `out` and `cells`, and counted: what the vectors leave.
+template <typename Entry, bool kGathered>
+[[gnu::always_inline]] inline void StageRest(const CORNERS& frames, const uint8_t* bits, size_t n,
+                                             size_t count, const PLACING* placing, int64_t gx,
+                                             int64_t gy, uint32_t reaches, Entry* out,
+                                             uint32_t* cells, uint32_t* counts) {
+  for (; n <= count; ++n, ++out, ++cells) {
+    const uint32_t taken = bits[n];
+    *cells = StageOne(n, frames.At(n), taken, placing[taken & ~uint32_t(kReaches)], gx, gy,
+                      reaches, out);
+    CountStaged<kGathered>(*cells, n, counts);
+  }
+}
+
 // The placings of a grid of at most sixteen levels, each field of all
 // levels in two vectors (levels 0 to 7, 8 to 15) that a level picks its
 // own from, with the levels' range: frames of taken bits b go to level
@@ -1126,13 +1141,8 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) CountStaged<kGathered>(cell[j], n + size_t(j), counts);
   }
-  for (; n <= count; ++n, ++k) {
-    const uint32_t taken = bits[n];
-    const uint32_t cell = StageOne(n, frames.At(n), taken, placing[taken & ~uint32_t(kReaches)],
-                                   gx, gy, reaches, out + k);
-    cells[k] = cell;
-    CountStaged<kGathered>(cell, n, counts);
-  }
+  StageRest<Entry, kGathered>(frames, bits, n, count, placing, gx, gy, reaches, out + k, cells + k,
+                              counts);
 }
 
 #pragma GCC diagnostic push
@@ -1203,13 +1213,8 @@ MAPCORE_WIDEST [[gnu::noinline]] void StageEntriesWidest(CORNERS frames, const u
     _mm512_storeu_si512(cells + k, cell);
   }
   if (k != 0) countBefore(n, k);
-  for (; n <= count; ++n, ++k) {
-    const uint32_t taken = bits[n];
-    const uint32_t cell = StageOne(n, frames.At(n), taken, placing[taken & ~uint32_t(kReaches)],
-                                   gx, gy, reaches, out + k);
-    cells[k] = cell;
-    CountStaged<kGathered>(cell, n, counts);
-  }
+  StageRest<Entry, kGathered>(frames, bits, n, count, placing, gx, gy, reaches, out + k, cells + k,
+                              counts);
 }
 #pragma GCC diagnostic pop
 

@@ -184,6 +184,7 @@ class SheetFrameChains : public ::testing::Test {
       const LONG w = huge && n % 97 == 0 ? kExtent / 2 : LONG(random() % 300);
       const LONG h = huge && n % 89 == 0 ? kExtent : LONG(random() % 300);
       d.X1 = x, d.Y1 = y, d.X2 = x + w, d.Y2 = y + h;
+      if (kinds > 0) d.Code = WORD(1 + random() % kinds);
       if (n % 61 == 0) std::swap(d.X1, d.X2);
       d.Next = d.Back = 0;
       std::memcpy(s.hdr.data() + 48 * n, &d, sizeof(d));
@@ -210,6 +211,7 @@ class SheetFrameChains : public ::testing::Test {
 
   static constexpr LONG kExtent = 20000;
   bool huge = true;  // a few frames of half the extent and more (Write)
+  int kinds = 0;     // kinds at random among so many (Write; 0: as built)
   LONG minObjects = 0;
   std::mt19937 random{85};
   sheettest::SheetFolder dir{MC_TEST_TMP};
@@ -227,6 +229,7 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
     const char* name;
     std::vector<LONG> chain;
     int byLocal = 0;  // runs by local type (Write)
+    int kinds = 0;    // kinds at random among so many (Write)
   };
   const SHAPE shapes[] = {
       {"in number order", Numbers(count)},
@@ -238,6 +241,8 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
       {"by local type, scattered within each", shuffled, 1},
       {"by local type, half of the objects", part, 1},
       {"by local type, one type in two places", Numbers(count), 2},
+      // More kinds than the taking holds at hand.
+      {"by local type, of 300 kinds", Numbers(count), 1, 300},
   };
   // Two sheets: the descriptor cache is smaller than the sheet.
   sheettest::TestMap map(dir.path(), 2);
@@ -249,7 +254,8 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
     std::optional<plat::ScopedVfs> use;
     if (!views) use.emplace(&counted);
     TSheetFrameIndex::SetMostLanes(lanes);
-    for (const auto& [shape, chain, byLocal] : shapes) {
+    for (const auto& [shape, chain, byLocal, kindsOf] : shapes) {
+      kinds = kindsOf;
       const std::string name = std::string(shape) + (views ? "" : ", no views") +
                                (lanes != 0 ? ", lanes " + std::to_string(lanes) : "");
       Write(count, chain, byLocal);
@@ -271,6 +277,7 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
       list.Close(1);
     }
   }
+  kinds = 0;
   TSheetFrameIndex::SetMostLanes(0);
 }
 
