@@ -363,59 +363,48 @@ bool ReadDescriptors(HANDLE file, LONG first, LONG count, FVSPR* out) {
 }
 
 // Whether the frames of a kind's lines or areas reach `reach` past their
-// points, by kind and local type, the last answers kept (the kinds of a
-// sheet are few): a look-up without a branch on the local type, which
-// varies from one descriptor to the next. A slot holds its key (kind and
-// local type) in its low bits and the answer in its top bit, so that eight
-// are looked up at once.
+// points (those of other local types, and any where the reach is 0, do
+// not): two bits for every kind of the classifier, whether it is known and
+// the answer, in a table by kind, so that a kind's parameters are asked
+// once a making however many kinds a sheet has, and eight or sixteen
+// kinds are looked up at once.
 class KINDREACHES {
  public:
-  static constexpr uint32_t kAnswer = 0x80000000u;
-  KINDREACHES(const OBJECTFRAMECONTEXT& context, LONG reach) : context_(context), reach_(reach) {
-    std::fill_n(slots_, kSlots, UINT32_MAX);
-  }
-  // The key of the word of a descriptor that holds its local type (low
-  // byte) and its kind (high half), and its slot.
-  static uint32_t KeyOf(uint32_t word) { return (word >> 16) << 4 | (word & 0x0Fu); }
-  static uint32_t SlotOf(uint32_t word) {
-    const uint32_t code = word >> 16;
-    return (code ^ code >> 8 ^ (word & 0x0Fu) << 5) & (kSlots - 1);
-  }
+  static constexpr uint32_t kKnown = 1, kReachesBit = 2;
+  KINDREACHES(const OBJECTFRAMECONTEXT& context, LONG reach) : context_(context), reach_(reach) {}
+  // Whether any frame may reach past its points.
+  bool Any() const { return reach_ > 0; }
+  // Whether the frames of local type `type` may: lines and areas.
+  static bool Reaching(uint32_t type) { return type <= uint32_t(LOCAL_POLYGON); }
+  // The two bits of kind `code` (0 until it is known).
+  uint32_t BitsOf(uint32_t code) const { return words_[code >> 4] >> ((code & 15) << 1) & 3; }
   [[gnu::always_inline]] bool Of(const FVSPR& d) {
-    uint32_t word;
-    std::memcpy(&word, &d.Local, sizeof(word));
-    const uint32_t key = KeyOf(word);
-    uint32_t& slot = slots_[SlotOf(word)];
-    if ((slot & ~kAnswer) != key) [[unlikely]]
-      Learn(slot, key, d);
-    return (slot & kAnswer) != 0;
+    if (reach_ <= 0 || !Reaching(uint32_t(FvsprLocal(&d)))) return false;
+    uint32_t bits = BitsOf(d.Code);
+    if ((bits & kKnown) == 0) [[unlikely]]
+      bits = Learn(d);
+    return (bits & kReachesBit) != 0;
   }
-  const uint32_t* Slots() const { return slots_; }
-  // The slot of a key among 32 (the answers kept, picked from two
-  // registers where the processor has 512-bit vectors).
+  // The table: kind k's bits in word k / 16, from bit 2 (k % 16).
+  const uint32_t* Words() const { return words_; }
+  // The slot of a kind among 32 (the bits kept at hand, in two registers
+  // where the processor has 512-bit vectors).
   static constexpr uint32_t kNearFactor = 0x9E3779B1u;
-  static uint32_t NearSlotOf(uint32_t key) { return key * kNearFactor >> 27; }
-  // The answers kept, each in its slot among 32 (NearSlotOf), into
-  // `held` (UINT32_MAX where none).
-  void Near(uint32_t (&held)[32]) const {
-    std::fill_n(held, 32, UINT32_MAX);
-    for (const uint32_t slot : slots_)
-      if (slot != UINT32_MAX) held[NearSlotOf(slot & ~kAnswer)] = slot;
-  }
+  static uint32_t NearSlotOf(uint32_t code) { return code * kNearFactor >> 27; }
 
  private:
-  static constexpr uint32_t kSlots = 256;
-  [[gnu::noinline]] void Learn(uint32_t& slot, uint32_t key, const FVSPR& d) const {
-    const int local = FvsprLocal(&d);
-    const bool reaches = reach_ > 0 && (local == LOCAL_LINE || local == LOCAL_POLYGON) &&
-                         ObjectFramePointsReach(context_, &d) >= reach_;
-    slot = key | (reaches ? kAnswer : 0);
+  [[gnu::noinline]] uint32_t Learn(const FVSPR& d) {
+    const uint32_t bits =
+        kKnown | (ObjectFramePointsReach(context_, &d) >= reach_ ? kReachesBit : 0);
+    words_[d.Code >> 4] |= bits << ((d.Code & 15) << 1);
+    return bits;
   }
 
   const OBJECTFRAMECONTEXT& context_;
   const LONG reach_;
-  uint32_t slots_[kSlots];
+  uint32_t words_[(UINT16_MAX + 1) / 16] = {};
 };
+static_assert(LOCAL_LINE == 0 && LOCAL_POLYGON == 1);
 static_assert(offsetof(FVSPR, Code) == offsetof(FVSPR, Local) + 2);
 
 // An object's links, as the walk follows them: eight bytes, so that the
@@ -580,17 +569,22 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void TakeReadWide(
     const OCTET small = big != 0u ? less >> 8 : less;
     const SIGNED8 exponent = SIGNED8(OCTET(_mm256_cvtepi32_ps(__m256i(small))) >> 23) - 126;
     const SIGNED8 width = (exponent > 0 ? exponent : SIGNED8{}) + SIGNED8(big & 8u);
-    // Whether each reaches past its points, by its kind: kept answers.
-    const OCTET slot = OCTET(_mm256_i32gather_epi32(
-        reinterpret_cast<const int*>(kinds.Slots()),
-        __m256i(((word >> 16) ^ (word >> 24) ^ (type << 5)) & 0xFFu), 4));
-    const OCTET key = (word >> 16) << 4 | type;
-    OCTET taken;
-    if (_mm256_movemask_epi8(__m256i((slot & ~KINDREACHES::kAnswer) == key)) == -1) [[likely]] {
-      taken = OCTET(width + 1) | ((slot >> 24) & kReaches);
-    } else {
-      for (int j = 0; j < 8; ++j)
-        taken[j] = uint32_t(width[j] + 1) | (kinds.Of(read[i + j]) ? kReaches : 0u);
+    // Whether each line or area reaches past its points, by its kind's
+    // bits; one by one where a kind is not known yet.
+    OCTET taken = OCTET(width + 1);
+    if (kinds.Any()) {
+      const OCTET code = word >> 16;
+      const OCTET held = OCTET(_mm256_i32gather_epi32(
+          reinterpret_cast<const int*>(kinds.Words()), __m256i(code >> 4), 4));
+      const OCTET two = held >> ((code & 15u) << 1);
+      const OCTET reaching = OCTET(type <= uint32_t(LOCAL_POLYGON));
+      if (_mm256_movemask_epi8(__m256i(reaching & OCTET((two & KINDREACHES::kKnown) == 0u))) ==
+          0) [[likely]] {
+        taken |= reaching & OCTET((two & KINDREACHES::kReachesBit) != 0u) & kReaches;
+      } else {
+        for (int j = 0; j < 8; ++j)
+          taken[j] = uint32_t(width[j] + 1) | (kinds.Of(read[i + j]) ? kReaches : 0u);
+      }
     }
     const BYTES8 bytes = LowBytes(taken);
     std::memcpy(bits + n0, &bytes, sizeof(bytes));
@@ -701,7 +695,6 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
   const __m512i pairLow = Lanes16(kPairLow), pairHigh = Lanes16(kPairHigh);
   const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i ones = _mm512_set1_epi32(1), lowNibble = _mm512_set1_epi32(0x0F);
-  const __m512i lowByte = _mm512_set1_epi32(0xFF);
   __m512i least1 = _mm512_set1_epi32(t.x1), least2 = _mm512_set1_epi32(t.y1);
   __m512i most1 = _mm512_set1_epi32(t.x2), most2 = _mm512_set1_epi32(t.y2);
   __m512i present = _mm512_set1_epi32(int(t.present));
@@ -712,8 +705,10 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
   // The least and greatest bits of the sizes, whose counts are taken
   // from the bits stored once the vectors are done (CountBits).
   __m512i fewest = _mm512_set1_epi32(INT32_MAX), most = _mm512_setzero_si512();
+  // The kinds at hand: code above its two bits, each in its slot among
+  // 32 (KINDREACHES::NearSlotOf); none to begin with.
   alignas(64) uint32_t held[32];
-  kinds.Near(held);
+  std::fill_n(held, 32, UINT32_MAX);
   __m512i heldLow = _mm512_load_si512(held), heldHigh = _mm512_load_si512(held + 16);
   // Rounds whose kinds the 32 did not all hold: past kMostMisses (kinds
   // met often that share a slot, or more of them than 32), the table
@@ -771,45 +766,49 @@ MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at,
         _mm512_mask_sub_epi32(size, _mm512_test_epi32_mask(size, size), size, ones);
     const __m512i width = _mm512_sub_epi32(_mm512_set1_epi32(32), _mm512_lzcnt_epi32(less));
     fewest = _mm512_min_epi32(fewest, width), most = _mm512_max_epi32(most, width);
-    // Whether each reaches past its points, by its kind: the answers kept
-    // for 32 kinds, picked from two registers (a gather from the kinds'
-    // table takes many times as long); the table where they do not hold
-    // a lane's kind, and from then on where the 32 miss often.
-    const __m512i code = _mm512_srli_epi32(word, 16);
-    const __m512i key = _mm512_or_si512(_mm512_slli_epi32(code, 4), type);
-    __m512i slot;
-    if (misses <= kMostMisses) [[likely]] {
-      const __m512i at = _mm512_srli_epi32(
-          _mm512_mullo_epi32(key, _mm512_set1_epi32(int(KINDREACHES::kNearFactor))), 27);
-      slot = _mm512_permutex2var_epi32(heldLow, at, heldHigh);
-    } else {
-      const __m512i at = _mm512_and_si512(
-          _mm512_xor_si512(_mm512_xor_si512(code, _mm512_srli_epi32(word, 24)),
-                           _mm512_slli_epi32(type, 5)),
-          lowByte);
-      slot = _mm512_i32gather_epi32(at, kinds.Slots(), 4);
-    }
-    __m512i taken;
-    if (_mm512_cmpeq_epi32_mask(_mm512_andnot_si512(_mm512_set1_epi32(int(KINDREACHES::kAnswer)),
-                                                    slot),
-                                key) == 0xFFFF) [[likely]] {
-      taken = _mm512_or_si512(_mm512_add_epi32(width, ones),
-                              _mm512_and_si512(_mm512_srli_epi32(slot, 24),
-                                               _mm512_set1_epi32(kReaches)));
-    } else {
-      // The kinds of these sixteen take their slots among the 32, so that
-      // the kinds met lately are those held.
-      ++misses;
-      alignas(64) uint32_t each[16], keys[16], widths[16];
-      _mm512_store_si512(keys, key);
-      _mm512_store_si512(widths, width);
-      for (int j = 0; j < 16; ++j) {
-        const bool reaches = kinds.Of(read[i + j]);
-        each[j] = (widths[j] + 1) | (reaches ? kReaches : 0u);
-        held[KINDREACHES::NearSlotOf(keys[j])] = keys[j] | (reaches ? KINDREACHES::kAnswer : 0u);
+    // Whether each line or area reaches past its points, by its kind's
+    // bits: those of 32 kinds kept at hand, picked from two registers (a
+    // gather from the kinds' table takes many times as long); the table
+    // for those it does not hold, and from then on where the 32 miss often.
+    __m512i taken = _mm512_add_epi32(width, ones);
+    if (kinds.Any()) {
+      const __m512i code = _mm512_srli_epi32(word, 16);
+      const __mmask16 reaching =
+          _mm512_cmple_epu32_mask(type, _mm512_set1_epi32(int(LOCAL_POLYGON)));
+      const __m512i known = _mm512_set1_epi32(int(KINDREACHES::kKnown));
+      __m512i two;
+      __mmask16 answered;
+      if (misses <= kMostMisses) [[likely]] {
+        // A kind kept at hand: its code above its two bits.
+        const __m512i at = _mm512_srli_epi32(
+            _mm512_mullo_epi32(code, _mm512_set1_epi32(int(KINDREACHES::kNearFactor))), 27);
+        two = _mm512_permutex2var_epi32(heldLow, at, heldHigh);
+        answered = _mm512_cmpeq_epi32_mask(_mm512_srli_epi32(two, 2), code) &
+                   _mm512_test_epi32_mask(two, known);
+      } else {
+        const __m512i held = _mm512_i32gather_epi32(_mm512_srli_epi32(code, 4), kinds.Words(), 4);
+        two = _mm512_srlv_epi32(held, _mm512_slli_epi32(_mm512_and_si512(code, lowNibble), 1));
+        answered = _mm512_test_epi32_mask(two, known);
       }
-      taken = _mm512_load_si512(each);
-      heldLow = _mm512_load_si512(held), heldHigh = _mm512_load_si512(held + 16);
+      if ((reaching & ~answered) == 0) [[likely]] {
+        const __m512i reachesBit = _mm512_set1_epi32(int(KINDREACHES::kReachesBit));
+        taken = _mm512_mask_or_epi32(taken, reaching & _mm512_test_epi32_mask(two, reachesBit),
+                                     taken, _mm512_set1_epi32(kReaches));
+      } else {
+        // The kinds of these sixteen's lines and areas take their slots
+        // among the 32, so that the kinds met lately are those at hand.
+        ++misses;
+        alignas(64) uint32_t each[16], codes[16], widths[16];
+        _mm512_store_si512(codes, code);
+        _mm512_store_si512(widths, width);
+        for (int j = 0; j < 16; ++j) {
+          each[j] = (widths[j] + 1) | (kinds.Of(read[i + j]) ? kReaches : 0u);
+          if ((reaching >> j & 1) != 0)
+            held[KINDREACHES::NearSlotOf(codes[j])] = codes[j] << 2 | kinds.BitsOf(codes[j]);
+        }
+        taken = _mm512_load_si512(each);
+        heldLow = _mm512_load_si512(held), heldHigh = _mm512_load_si512(held + 16);
+      }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + n0), _mm512_cvtepi32_epi8(taken));
     // Linked both ways to one of its type before it: among these sixteen
