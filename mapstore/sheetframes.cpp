@@ -478,7 +478,7 @@ typedef uint8_t BYTES8 __attribute__((vector_size(8)));
 typedef uint8_t BYTES32 __attribute__((vector_size(32)));
 
 // The low byte of each of eight lanes.
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline BYTES8 LowBytes(OCTET v) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline BYTES8 LowBytes(OCTET v) {
   const BYTES32 b = BYTES32(v);
   return __builtin_shufflevector(b, b, 0, 4, 8, 12, 16, 20, 24, 28);
 }
@@ -487,7 +487,7 @@ __attribute__((target("avx2"))) [[gnu::always_inline]] inline BYTES8 LowBytes(OC
 // 32 bytes of each (links, local type and kind, frame) turned into a
 // vector of each field for the eight. Where a kind's answer is not kept
 // yet, or at the end, one by one. Only where the processor has them.
-__attribute__((target("avx2"))) [[gnu::noinline]] void TakeReadWide(
+[[gnu::noinline]] __attribute__((target("avx2"))) void TakeReadWide(
     const FVSPR* read, LONG at, LONG k, KINDREACHES& kinds, LINKS* links, uint8_t* locals,
     CORNERS frames, uint8_t* bits, TAKING& t) {
   static_assert(offsetof(FVSPR, X1) == 12 && offsetof(FVSPR, Y2) == 24 && sizeof(FVSPR) == 48);
@@ -636,15 +636,17 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void TakeReadWide(
 // The compiler's 512-bit instructions take an undefined vector where no
 // lanes are masked, which its flow analysis reports as read uninitialized.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 // Sixteen lanes of 32 bits from constants.
-MAPCORE_WIDEST [[gnu::always_inline]] inline __m512i Lanes16(const uint32_t (&v)[16]) {
+[[gnu::always_inline]] MAPCORE_WIDEST inline __m512i Lanes16(const uint32_t (&v)[16]) {
   return _mm512_loadu_si512(v);
 }
 // The first 32 bytes of descriptors d[0] and d[1], side by side.
-MAPCORE_WIDEST [[gnu::always_inline]] inline __m512i TwoHeads(const FVSPR* d) {
+[[gnu::always_inline]] MAPCORE_WIDEST inline __m512i TwoHeads(const FVSPR* d) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 1));
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
@@ -677,7 +679,7 @@ MAPCORE_WIDEST void CountBits(const uint8_t* bits, size_t count, int fewest, int
 // vector's place for a bit of the lane's (the last one also putting the
 // lanes in the objects' order). The object a link back names lies mostly
 // among these sixteen and the sixteen before, one pick from the two.
-MAPCORE_WIDEST [[gnu::noinline]] void TakeReadWidest(const FVSPR* read, LONG at, LONG k,
+[[gnu::noinline]] MAPCORE_WIDEST void TakeReadWidest(const FVSPR* read, LONG at, LONG k,
                                                    KINDREACHES& kinds, LINKS* links,
                                                    uint8_t* locals, CORNERS frames,
                                                    uint8_t* bits, TAKING& t) {
@@ -898,7 +900,7 @@ bool RunsByType(const TAKING& taken, const LINKS* links, const uint8_t* locals, 
 
 // The places as bytes of objects 1 .. count of a chain by local type:
 // byte `base` + the run of its type.
-__attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void PlaceByType(
+__attribute__((target_clones("avx2", "default"))) void PlaceByType(
     const uint8_t* locals, size_t count, const uint8_t (&runOf)[16], uint8_t base,
     uint8_t* places) {
   typedef uint8_t BYTES16 __attribute__((vector_size(16)));
@@ -908,7 +910,12 @@ __attribute__((target_clones("avx2", "default"))) [[gnu::noinline]] void PlaceBy
   for (; n + 16 <= count + 1; n += 16) {
     BYTES16 type;
     std::memcpy(&type, locals + n, sizeof(type));
+#if defined(__clang__)
+    BYTES16 place;
+    for (int i = 0; i < 16; ++i) place[i] = table[type[i] & 15];
+#else
     const BYTES16 place = __builtin_shuffle(table, type);
+#endif
     std::memcpy(places + n, &place, sizeof(place));
   }
   for (; n <= count; ++n) places[n] = table[locals[n]];
@@ -1077,14 +1084,21 @@ struct WIDEPLACING {
 
 // The field of each of eight levels `l` from a field of sixteen levels in
 // two vectors; from the first alone where the levels are at most eight (a
-// pick from two vectors takes three instructions).
+// pick from two vectors takes four instructions).
 template <bool kEight>
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline OCTET PickLevel(
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline OCTET PickLevel(
     const OCTET (&field)[2], OCTET l) {
-  if constexpr (kEight)
-    return OCTET(_mm256_permutevar8x32_epi32(__m256i(field[0]), __m256i(l)));
-  else
-    return __builtin_shuffle(field[0], field[1], l);
+  const __m256i index = __m256i(l);
+  if constexpr (kEight) {
+    return OCTET(_mm256_permutevar8x32_epi32(__m256i(field[0]), index));
+  } else {
+    // Each lane from either vector, by the index's bit 3 as a blend's
+    // sign bit.
+    const __m256 low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(__m256i(field[0]), index));
+    const __m256 high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(__m256i(field[1]), index));
+    const __m256 second = _mm256_castsi256_ps(_mm256_slli_epi32(index, 28));
+    return OCTET(_mm256_castps_si256(_mm256_blendv_ps(low, high, second)));
+  }
 }
 
 // As StageEntries, where every object 1 .. count is of the chain (its bits
@@ -1093,7 +1107,7 @@ __attribute__((target("avx2"))) [[gnu::always_inline]] inline OCTET PickLevel(
 // of each at most 2^29 units wide (so that an entry's codes are reckoned in
 // 32 bits). Only where the processor has them.
 template <typename Entry, bool kGathered, bool kEight>
-__attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
+[[gnu::noinline]] __attribute__((target("avx2"))) void StageEntriesWide(
     CORNERS frames, const uint8_t* bits, size_t count, const WIDEPLACING& w,
     const PLACING* placing, int64_t gx, int64_t gy, uint32_t reaches, Entry* out,
     uint32_t* cells, uint32_t* counts) {
@@ -1145,12 +1159,14 @@ __attribute__((target("avx2"))) [[gnu::noinline]] void StageEntriesWide(
 }
 
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 // As StageEntriesWide, sixteen at a time in 512-bit vectors, each field
 // of all sixteen levels in one vector.
 template <typename Entry, bool kGathered>
-MAPCORE_WIDEST [[gnu::noinline]] void StageEntriesWidest(CORNERS frames, const uint8_t* bits,
+[[gnu::noinline]] MAPCORE_WIDEST void StageEntriesWidest(CORNERS frames, const uint8_t* bits,
                                                        size_t count, const WIDEPLACING& w,
                                                        const PLACING* placing, int64_t gx,
                                                        int64_t gy, uint32_t reaches, Entry* out,
