@@ -277,7 +277,6 @@ TEST_F(SheetFrameChains, ChainsOfEveryShapeAreAnsweredAsTheWalk) {
       list.Close(1);
     }
   }
-  kinds = 0;
   TSheetFrameIndex::SetMostLanes(0);
 }
 
