@@ -1326,10 +1326,7 @@ void TMapList::StartInStep() {
   InStep = false;
   InStepSpan = 0;
   if (Owner == nullptr) return;
-  if (Owner->ObserveChangeCounter())
-    InStep = Owner->RenewSheetNote(ListNumber);
-  else
-    Owner->NoteSheetRead(ListNumber);
+  InStep = Owner->ObserveSheet(ListNumber);
   InStepSpan = Owner->CounterSpan();
 }
 
@@ -1408,10 +1405,12 @@ bool TMapList::ResumeAsLeft() {
     return false;
   // Nobody else changed the map since the state was in step, and the
   // header is as left (a write through another sheet object of this map
-  // marks it otherwise).
+  // marks it otherwise). The header comes from the descriptor cache's view
+  // where it has one: the file's own pages, as a read by call finds them.
   HDRHEAD head;
   if (InStep && Left.InStep && Left.Span == InStepSpan &&
-      HeadBuffer.File() == Files[SHEET_HDR] && ReadHdr(0, &head, sizeof(head)) == 0 &&
+      HeadBuffer.File() == Files[SHEET_HDR] &&
+      (HeadBuffer.ReadViewed(0, &head, sizeof(head)) || ReadHdr(0, &head, sizeof(head)) == 0) &&
       std::memcmp(&head, &Left.Head, sizeof(head)) == 0) {
     Head = head;
     // A sheet held read only (its descriptor file, or its chain only

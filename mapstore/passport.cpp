@@ -279,20 +279,32 @@ bool TMapPassport::ReadChangeCounter(DWORD* counter) {
 }
 
 bool TMapPassport::ReadCounterAndWord(DWORD* counter, uint32_t* word) {
+  uint64_t sheetWord = 0;
+  int sheet = -1;
+  return ReadCounterWordAndSheet(counter, word, 0, &sheetWord, &sheet);
+}
+
+bool TMapPassport::ReadCounterWordAndSheet(DWORD* counter, uint32_t* word, int n,
+                                           uint64_t* sheetWord, int* sheet) {
+  *sheet = -1;
   if (File == nullptr) return false;
   *word = 0;
   if (ChooseCounterWay() != COUNTER_VIEW)
     return plat::ReadExactAt(File, COUNTER_AT, counter, COUNTER_LENGTH);
   // The word, the counter and the word again: a raise between the two
-  // looks shows as a word that changed (each raise stores a new one).
+  // looks shows as a word that changed (each raise stores a new one). The
+  // sheet's word comes after them, with the passport's count before it.
+  const char* const at = n >= 1 ? SheetWordInView(n) : nullptr;
+  const void* const words[4] = {counterView_ + LOCKWAY_AT, counterView_ + COUNTER_AT,
+                                counterView_ + LOCKWAY_AT,
+                                counterView_ + offsetof(MAPPASSPORT, ListCount)};
   for (int tries = 0; tries < 8; ++tries) {
-    uint32_t before = 0, after = 0;
-    if (!LoadWordFromView(counterView_ + LOCKWAY_AT, &before) ||
-        !LoadWordFromView(counterView_ + COUNTER_AT, counter) ||
-        !LoadWordFromView(counterView_ + LOCKWAY_AT, &after))
-      return false;
-    if (before == after) {
-      *word = after;
+    uint32_t got[4];
+    if (!LoadWordsFromView(words, got, at != nullptr ? 4 : 3, at, sheetWord)) return false;
+    *counter = got[1];
+    if (got[0] == got[2]) {
+      *word = got[2];
+      if (at != nullptr) *sheet = uint32_t(n) <= got[3] ? 1 : 0;
       return true;
     }
   }
@@ -306,22 +318,49 @@ void TMapPassport::NoteChain(DWORD counter, uint32_t word) {
   if (chainKnown_) chainStart_ = chain::Start(counter, word);
 }
 
-bool TMapPassport::ObserveChangeCounter() {
-  extents_.Look();
-  if (counterOwed_) RaiseChangeCounter();
-  DWORD counter = 0;
-  uint32_t word = 0;
-  if (!ReadCounterAndWord(&counter, &word)) {
+void TMapPassport::CounterObserved(bool read, DWORD counter, uint32_t word) {
+  if (!read) {
     ++counterSpan_;
     chainKnown_ = 0;
-    return false;
+    return;
   }
   if (counter != seenCounter_) {
     seenCounter_ = counter;
     ++counterSpan_;
   }
   NoteChain(counter, word);
-  return true;
+}
+
+bool TMapPassport::ObserveChangeCounter() {
+  extents_.Look();
+  if (counterOwed_) RaiseChangeCounter();
+  DWORD counter = 0;
+  uint32_t word = 0;
+  const bool read = ReadCounterAndWord(&counter, &word);
+  CounterObserved(read, counter, word);
+  return read;
+}
+
+bool TMapPassport::ObserveSheet(int n) {
+  extents_.Look();
+  if (counterOwed_) RaiseChangeCounter();
+  DWORD counter = 0;
+  uint32_t word = 0;
+  uint64_t sheetWord = 0;
+  int sheet = -1;
+  const bool read = ReadCounterWordAndSheet(&counter, &word, n, &sheetWord, &sheet);
+  CounterObserved(read, counter, word);
+  if (!read) {
+    NoteSheetRead(n);
+    return false;
+  }
+  // The chain as the observation just found it: ChainedSheetVersion
+  // without reading the counter and its word again.
+  uint32_t version = 0;
+  const bool chained = chainKnown_ && tableChainKnown_ && tableChain_ == chainStart_ &&
+                       (sheet < 0 ? SheetVersion(n, &version)
+                                  : sheet > 0 && VersionOfWord(sheetWord, &version));
+  return RenewNote(n, chained, version);
 }
 
 void TMapPassport::CounterFound(DWORD counter) {
@@ -860,14 +899,12 @@ bool TMapPassport::SheetAsRead(int n) {
   return SheetNoteStands(n, noted, chained, version);
 }
 
-bool TMapPassport::RenewSheetNote(int n) {
-  // The chain as the observation just made found it: ChainedSheetVersion
-  // without reading the counter and its word again.
-  uint32_t version = 0;
-  const bool chained = chainKnown_ && tableChainKnown_ && tableChain_ == chainStart_ &&
-                       SheetVersion(n, &version);
-  const bool stands = SheetNoteStands(n, SheetNote(n), chained, version);
-  KeepSheetNote(n, chained, version);
+bool TMapPassport::RenewNote(int n, bool chained, uint32_t version) {
+  const uint64_t noted = SheetNote(n);
+  const bool stands = SheetNoteStands(n, noted, chained, version);
+  // A note that stands at an even version is already the one it would
+  // keep.
+  if (!stands || noted == 0 || !chained || (version & 1) != 0) KeepSheetNote(n, chained, version);
   return stands;
 }
 

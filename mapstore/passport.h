@@ -336,11 +336,13 @@ class MAPCLASS TMapPassport {
   // move the note with them.
   void NoteSheetRead(int n);
   bool SheetAsRead(int n);
-  // Both at once as sheet n begins to be read again, right after the
-  // counter was observed (ObserveChangeCounter, true): whether the note
-  // taken before stands, and the note taken anew, on one reading of the
-  // sheet's version in the chain that observation found.
-  bool RenewSheetNote(int n);
+  // As sheet n begins to be read again: the counter observed
+  // (ObserveChangeCounter) and, where it was read, whether the note taken
+  // before stands, and the note taken anew, on one reading of the sheet's
+  // version in the chain that observation found (read with the counter in
+  // one look where the views serve); false where the counter could not be
+  // read (the note then taken as NoteSheetRead takes it).
+  bool ObserveSheet(int n);
   // The note of sheet n follows this map's own change of it, from version
   // `from` to `to`.
   void FollowSheetNote(int n, uint32_t from, uint32_t to);
@@ -440,6 +442,16 @@ class MAPCLASS TMapPassport {
   // The counter and the word beside it read together: false when they
   // cannot be read.
   bool ReadCounterAndWord(DWORD* counter, uint32_t* word);
+  // The same, with sheet n's word of versions read in the same look where
+  // the views hold it (SheetWordInView): `*sheet` 1 when read (into
+  // `*sheetWord`), 0 when the file holds no record n, -1 when not read.
+  bool ReadCounterWordAndSheet(DWORD* counter, uint32_t* word, int n, uint64_t* sheetWord,
+                               int* sheet);
+  // What an observation does with the counter read (true) or not.
+  void CounterObserved(bool read, DWORD counter, uint32_t word);
+  // Sheet n's note renewed at the version read (`chained`: one was read):
+  // whether the note taken before stands.
+  bool RenewNote(int n, bool chained, uint32_t version);
   // Takes the chain the counter and its word tell of (none when broken).
   void NoteChain(DWORD counter, uint32_t word);
   // Sheet n's note of its reading (NoteSheetRead), 0 none; whether `noted`
@@ -452,6 +464,14 @@ class MAPCLASS TMapPassport {
   // flags, stamp check and version: SHEETRESERVE) in it; null where none
   // serves or the file does not hold the record.
   char* SheetWordAt(int n);
+  // The same word where the table's view holds it already and the counter
+  // is read through its view (the passport's count not looked at), else
+  // null.
+  const char* SheetWordInView(int n);
+  // The first 64-bit word of that reserve, loaded as the file holds it;
+  // the version it tells (false while its stamp is being written).
+  bool LoadSheetWord(int n, uint64_t* w);
+  static bool VersionOfWord(uint64_t w, uint32_t* version);
   void CloseTableView();
   // The stamp of sheet n at `version` in the present chain, as a frame:
   // false when there is none that holds.

@@ -89,28 +89,13 @@ void TSheetWindows<N, W, E>::Free() {
 
 template <int N, int W, int E>
 void TSheetWindows<N, W, E>::Swap(TSheetWindows& other) noexcept {
-  // A window's data address lies in its block, which moves with it.
-  std::swap(block_, other.block_);
-  std::swap(file_, other.file_);
-  std::swap(index_, other.index_);
-  std::swap(size_, other.size_);
-  std::swap(windowSize_, other.windowSize_);
-  std::swap(fileEnd_, other.fileEnd_);
-  std::swap(lastFirst_, other.lastFirst_);
-  std::swap(lastEnd_, other.lastEnd_);
-  std::swap(pieceWindow_, other.pieceWindow_);
-  std::swap(ahead_, other.ahead_);
-  std::swap(used_, other.used_);
-  std::swap(pieces_, other.pieces_);
-  std::swap(whole_, other.whole_);
-  std::swap(piecesRead_, other.piecesRead_);
-  std::swap(viewsShared_, other.viewsShared_);
-  packed_.swap(other.packed_);
-  view_.Swap(other.view_);
   // The windows past both counts are empty alike: only those in use move.
+  // A window's data address lies in its block, which moves with it.
   const int used = count_ > other.count_ ? count_ : other.count_;
   std::swap_ranges(windows_, windows_ + used, other.windows_);
-  std::swap(count_, other.count_);
+  std::swap(static_cast<TSheetWindowsState&>(*this), static_cast<TSheetWindowsState&>(other));
+  packed_.swap(other.packed_);
+  view_.Swap(other.view_);
 }
 
 template <int N, int W, int E>

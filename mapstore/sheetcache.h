@@ -52,6 +52,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -75,12 +76,40 @@ struct SHEETWINDOW {
   int64_t Last;
 };
 
+// What a window table knows besides its windows (below), in one piece of
+// plain fields: an exchange of caches (two at every change of sheet)
+// moves it in a few wide moves.
+class TSheetWindowsState {
+ protected:
+  char* block_;
+  HANDLE file_;
+  int count_;
+  int index_;
+  int64_t size_;
+  int windowSize_;
+  int32_t piecesRead_;  // bytes read by pieces (CountPieces), at most the file's length
+  int64_t fileEnd_;    // the file is known to be at least this long
+  int64_t lastFirst_;  // bytes of the file the last read asked for
+  int64_t lastEnd_;
+  int pieceWindow_;    // the window of the last piece, -1 none
+  int used_;           // windows from this one on are empty
+  int64_t ahead_;      // bytes the last read asked for by ReadAhead, 0 none
+  bool pieces_;        // ReadByPieces
+  int8_t viewsShared_;  // the file's views shared by every process (1) or not, -1 not asked
+  // ReadByPieces' `wholeLater`: not asked for, asked (the file's length
+  // then known, as fileEnd_), come.
+  enum : int8_t { WHOLE_NEVER, WHOLE_LATER, WHOLE_SIZED, WHOLE_NOW };
+  int8_t whole_;
+};
+static_assert(std::is_trivially_copyable_v<TSheetWindowsState>,
+              "an exchange moves the state as plain bytes");
+
 // The window table the caches share: one block of page memory laid out as
 // at most N windows of WindowBytes bytes side by side (THeadBuffer may lay
 // out other sizes), the file the windows are read from, and the window used
 // last, which is EmptyIndex while nothing is held.
 template <int N, int WindowBytes, int EmptyIndex>
-class TSheetWindows {
+class TSheetWindows : protected TSheetWindowsState {
  public:
   enum : int {
     WINDOW_SIZE = WindowBytes,
@@ -232,25 +261,6 @@ class TSheetWindows {
     if (i >= used_) used_ = i + 1;
   }
 
-  char* block_;
-  HANDLE file_;
-  int count_;
-  int index_;
-  int64_t size_;
-  int windowSize_;
-  int32_t piecesRead_;  // bytes read by pieces (CountPieces), at most the file's length
-  int64_t fileEnd_;    // the file is known to be at least this long
-  int64_t lastFirst_;  // bytes of the file the last read asked for
-  int64_t lastEnd_;
-  int pieceWindow_;    // the window of the last piece, -1 none
-  int used_;           // windows from this one on are empty
-  int64_t ahead_;      // bytes the last read asked for by ReadAhead, 0 none
-  bool pieces_;        // ReadByPieces
-  int8_t viewsShared_;  // the file's views shared by every process (1) or not, -1 not asked
-  // ReadByPieces' `wholeLater`: not asked for, asked (the file's length
-  // then known, as fileEnd_), come.
-  enum : int8_t { WHOLE_NEVER, WHOLE_LATER, WHOLE_SIZED, WHOLE_NOW };
-  int8_t whole_;
   TSheetView view_;
   SHEETWINDOW windows_[N];
   // Bytes the windows held when parked, window after window (their Data

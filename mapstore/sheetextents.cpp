@@ -480,14 +480,36 @@ void TMapPassport::CloseTableView() {
   tableViewLength_ = 0;
 }
 
-bool TMapPassport::SheetVersion(int n, uint32_t* version) {
+const char* TMapPassport::SheetWordInView(int n) {
+  if (n < 1 || n > Count() || File == nullptr || tableViewRefused_ || !plat::ViewsAllowed() ||
+      ChooseCounterWay() != COUNTER_VIEW)
+    return nullptr;
+  const int64_t at = PASSPORT_LENGTH + int64_t(n - 1) * LISTDESC_LENGTH + offsetof(LISTDESC, Flag);
+  return at + int64_t(sizeof(SHEETRESERVE)) <= tableViewLength_ ? tableView_ + at : nullptr;
+}
+
+bool TMapPassport::LoadSheetWord(int n, uint64_t* w) {
+  // The passport's count and the word under one guard, the count first, as
+  // SheetWordAt reads them.
+  if (const char* at = SheetWordInView(n)) {
+    const void* count = counterView_ + offsetof(MAPPASSPORT, ListCount);
+    uint32_t held = 0;
+    return LoadWordsFromView(&count, &held, 1, at, w) && uint32_t(n) <= held;
+  }
   const char* word = SheetWordAt(n);
-  uint64_t w = 0;
-  if (word == nullptr || !LoadWord64FromView(word, &w)) return false;
+  return word != nullptr && LoadWord64FromView(word, w);
+}
+
+bool TMapPassport::VersionOfWord(uint64_t w, uint32_t* version) {
   const SHEETRESERVE r = FromWords(w, 0);
   if ((r.Check & 1) != 0) return false;
   *version = r.Version;
   return true;
+}
+
+bool TMapPassport::SheetVersion(int n, uint32_t* version) {
+  uint64_t w = 0;
+  return LoadSheetWord(n, &w) && VersionOfWord(w, version);
 }
 
 bool TMapPassport::ChainedSheetVersion(int n, uint32_t* version) {

@@ -68,12 +68,17 @@ void InstallBusHandler() {
   sigaction(SIGBUS, &action, &g_previousBusAction);
 }
 
+std::atomic<bool> g_busHandlerInstalled{false};
+
 // Installs the handler once for every guarded access: installed twice, it
 // would take itself for the handler that was there before and, on a bus
 // error outside a copy, call itself without end.
 void GuardBusErrors() {
+  // Once installed, a load answers: every guarded access asks.
+  if (g_busHandlerInstalled.load(std::memory_order_acquire)) return;
   static std::once_flag installed;
   std::call_once(installed, InstallBusHandler);
+  g_busHandlerInstalled.store(true, std::memory_order_release);
 }
 
 // Runs `access` (which reads or writes views) with the jump target
@@ -121,6 +126,26 @@ bool LoadWordFromView(const void* word, uint32_t* value) {
   if (!Guarded([&] { got = std::atomic_ref<uint32_t>(*at).load(std::memory_order_acquire); }))
     return false;
   *value = got;
+  return true;
+}
+
+bool LoadWordsFromView(const void* const* words, uint32_t* values, int count,
+                       const void* word64, uint64_t* value64) {
+  uint32_t got[kMostWordsLoaded];
+  uint64_t got64 = 0;
+  if (count < 0 || count > kMostWordsLoaded || (word64 != nullptr && value64 == nullptr))
+    return false;
+  if (!Guarded([&] {
+        for (int i = 0; i < count; ++i)
+          got[i] = std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(const_cast<void*>(words[i])))
+                       .load(std::memory_order_acquire);
+        if (word64 != nullptr)
+          got64 = std::atomic_ref<uint64_t>(*static_cast<uint64_t*>(const_cast<void*>(word64)))
+                      .load(std::memory_order_acquire);
+      }))
+    return false;
+  std::copy_n(got, count, values);
+  if (word64 != nullptr) *value64 = got64;
   return true;
 }
 
@@ -480,16 +505,35 @@ void TSheetView::Prepare(int64_t offset, int64_t size) {
   std::vector<uint64_t>& bits = PreparedTables().Bits(prepared_);
   auto in = [&](uint64_t b) { return (bits[b >> 6] >> (b & 63) & 1) != 0; };
   const uint64_t last = uint64_t(offset + size - 1) >> BLOCK_SHIFT;
+  bool placed = false;
   for (uint64_t b = uint64_t(offset) >> BLOCK_SHIFT; b <= last; ++b) {
     if (in(b)) continue;
     uint64_t end = b + 1;
     while (end <= last && !in(end)) ++end;
     // A run the call refuses (a page past a file cut short) is left to
     // fault in, and to the guard of the copy.
-    if (plat::PrepareViewRead(view_, SIZE_T(b << BLOCK_SHIFT), SIZE_T((end - b) << BLOCK_SHIFT)))
+    if (plat::PrepareViewRead(view_, SIZE_T(b << BLOCK_SHIFT), SIZE_T((end - b) << BLOCK_SHIFT))) {
       for (uint64_t k = b; k < end; ++k) bits[k >> 6] |= uint64_t(1) << (k & 63);
+      placed = true;
+    }
     b = end;
   }
+  // Every block of the view in place: the table goes, and the reads to
+  // come look at it no more.
+  if (placed && AllPrepared(bits)) {
+    PreparedTables().Give(prepared_);
+    prepared_ = 0;
+  }
+}
+
+bool TSheetView::AllPrepared(const std::vector<uint64_t>& bits) const {
+  // The blocks that hold bytes of the view.
+  const uint64_t blocks = (uint64_t(length_) + (uint64_t(1) << BLOCK_SHIFT) - 1) >> BLOCK_SHIFT;
+  if (bits.size() < (blocks + 63) / 64) return false;
+  for (uint64_t w = 0; w < blocks / 64; ++w)
+    if (bits[w] != ~uint64_t(0)) return false;
+  const uint64_t rest = blocks % 64;
+  return rest == 0 || (bits[blocks / 64] & ((uint64_t(1) << rest) - 1)) == ((uint64_t(1) << rest) - 1);
 }
 
 bool TSheetView::Map(HANDLE file) {

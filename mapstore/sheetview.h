@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/win_types.h"
 
@@ -149,6 +150,8 @@ class TSheetView {
   // Puts the blocks of `size` bytes at `offset` (inside the view) in place
   // that are not yet, each run of them in one call.
   void Prepare(int64_t offset, int64_t size);
+  // Whether the table `bits` has every block of the view in place.
+  bool AllPrepared(const std::vector<uint64_t>& bits) const;
   // A new view: its table of blocks in place, all clear.
   void KeepPrepared();
   // `file` becomes the view's file: another one's view is let go.
@@ -164,7 +167,8 @@ class TSheetView {
   // The view's table of blocks put in place, a bit a block, by its number
   // among the process's tables (sheetview.cpp); 0 where the system cannot
   // put blocks in place or the table's memory could not be had (the view's
-  // pages then fault in as they are read). While the file has no view, the
+  // pages then fault in as they are read), and once every block is in
+  // place (the table is given back). While the file has no view, the
   // table of the pages read by call (ReadByCall), or 0.
   uint32_t prepared_ = 0;
 };
@@ -311,6 +315,13 @@ inline bool CopyToView(void* target, const void* source, size_t size) {
 // word before in `*before`. False, instead of a fault, when the page is no
 // longer backed by the file.
 bool LoadWordFromView(const void* word, uint32_t* value);
+// Up to kMostWordsLoaded such words loaded in their order, each as
+// LoadWordFromView loads it, then, where `word64` is given, a 64-bit word
+// as LoadWord64FromView loads it, all under one guard: false, and no value
+// set, when any page is no longer backed.
+constexpr int kMostWordsLoaded = 4;
+bool LoadWordsFromView(const void* const* words, uint32_t* values, int count,
+                       const void* word64 = nullptr, uint64_t* value64 = nullptr);
 bool AddToWordInView(void* word, uint32_t add, uint32_t* before);
 // A 64-bit word of such a view at an 8-byte aligned address: loaded,
 // stored, or replaced by `desired` in one atomic step while it holds

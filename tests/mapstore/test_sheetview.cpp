@@ -264,30 +264,38 @@ TEST_F(SheetViewTest, ViewsComingAndGoingLeaveTheOthersShelved) {
 }
 
 TEST_F(SheetViewTest, AFileCutShortUnderTheViewGivesAShortRead) {
-  const Bytes file = Random(256 * 1024, 4);
-  const HANDLE h = Open("S.DAT", file);
-  TSheetView view;
-  for (int i = 0; i < 20; ++i) ExpectRead(view, h, file, i * 1000, 100);
-  ASSERT_EQ(int64_t(file.size()), view.Length());
+  // A view with a few of its blocks in place, and one with all of them
+  // (read whole).
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole);
+    const std::string name = whole ? "W.DAT" : "S.DAT";
+    const Bytes file = Random(256 * 1024, 4);
+    const HANDLE h = Open(name, file);
+    TSheetView view;
+    for (int i = 0; i < 20; ++i) ExpectRead(view, h, file, i * 1000, 100);
+    ASSERT_EQ(int64_t(file.size()), view.Length());
+    if (whole) ExpectRead(view, h, file, 0, int64_t(file.size()));
 
-  // Another writer cuts the file: bytes past the cut are gone.
-  const HANDLE other = Open("S.DAT", {}, GENERIC_READ | GENERIC_WRITE);
-  ASSERT_TRUE(plat::SetFileLength(other, 5000));
-  char buffer[200];
-  EXPECT_EQ(0, view.Read(h, 200000, buffer, 100));
-  EXPECT_EQ(0, view.Length());
-  EXPECT_EQ(100, view.Read(h, 4900, buffer, 200));
-  EXPECT_EQ(0, std::memcmp(buffer, file.data() + 4900, 100));
+    // Another writer cuts the file: bytes past the cut are gone.
+    const HANDLE other = Open(name, {}, GENERIC_READ | GENERIC_WRITE);
+    ASSERT_TRUE(plat::SetFileLength(other, 5000));
+    char buffer[200];
+    EXPECT_EQ(0, view.Read(h, 200000, buffer, 100));
+    EXPECT_EQ(0, view.Length());
+    EXPECT_EQ(100, view.Read(h, 4900, buffer, 200));
+    EXPECT_EQ(0, std::memcmp(buffer, file.data() + 4900, 100));
 
-  // The caches answer as for any short file.
-  TDataBuffer data;
-  ASSERT_EQ(1, data.Allocate(0));
-  data.SetFile(h);
-  EXPECT_EQ(nullptr, data.RecordAddr(100000));
+    // The caches answer as for any short file.
+    TDataBuffer data;
+    ASSERT_EQ(1, data.Allocate(0));
+    data.SetFile(h);
+    EXPECT_EQ(nullptr, data.RecordAddr(100000));
+  }
 }
 
 // The same in a child process, for every guarded access (a touch, a read,
-// a write and a read back through a writable view), so that a guard the
+// a write and a read back through a writable view, words loaded
+// together), so that a guard the
 // optimiser undid shows as this test's failure, not as a bus error ending
 // the whole program. The child's exit code has a bit per access that
 // faulted no bus error but answered wrong.
@@ -307,6 +315,12 @@ TEST_F(SheetViewTest, AccessesPastACutAnswerFalseInsteadOfABusError) {
     char buffer[100] = {};
     int wrong = 0;
     if (TouchViews(view.At(4000), view.At(200000), nullptr)) wrong |= 1;
+    // Words loaded together: one before the cut, one past it (before the
+    // read below lets the view go).
+    const void* word = view.At(4000);
+    uint32_t value = 0;
+    uint64_t past = 0;
+    if (LoadWordsFromView(&word, &value, 1, view.At(200000) + 8, &past)) wrong |= 16;
     if (view.Read(h, 200000, buffer, 100) != 0) wrong |= 2;
     if (writer.Write(200000, buffer, sizeof(buffer))) wrong |= 4;
     if (writer.Read(200000, buffer, sizeof(buffer))) wrong |= 8;
