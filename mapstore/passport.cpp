@@ -318,39 +318,35 @@ void TMapPassport::NoteChain(DWORD counter, uint32_t word) {
   if (chainKnown_) chainStart_ = chain::Start(counter, word);
 }
 
-void TMapPassport::CounterObserved(bool read, DWORD counter, uint32_t word) {
+bool TMapPassport::Observe(int n, uint64_t* sheetWord, int* sheet) {
+  extents_.Look();
+  if (counterOwed_) RaiseChangeCounter();
+  DWORD counter = 0;
+  uint32_t word = 0;
+  const bool read = ReadCounterWordAndSheet(&counter, &word, n, sheetWord, sheet);
   if (!read) {
     ++counterSpan_;
     chainKnown_ = 0;
-    return;
+    return false;
   }
   if (counter != seenCounter_) {
     seenCounter_ = counter;
     ++counterSpan_;
   }
   NoteChain(counter, word);
+  return true;
 }
 
 bool TMapPassport::ObserveChangeCounter() {
-  extents_.Look();
-  if (counterOwed_) RaiseChangeCounter();
-  DWORD counter = 0;
-  uint32_t word = 0;
-  const bool read = ReadCounterAndWord(&counter, &word);
-  CounterObserved(read, counter, word);
-  return read;
+  uint64_t sheetWord = 0;
+  int sheet = -1;
+  return Observe(0, &sheetWord, &sheet);
 }
 
 bool TMapPassport::ObserveSheet(int n) {
-  extents_.Look();
-  if (counterOwed_) RaiseChangeCounter();
-  DWORD counter = 0;
-  uint32_t word = 0;
   uint64_t sheetWord = 0;
   int sheet = -1;
-  const bool read = ReadCounterWordAndSheet(&counter, &word, n, &sheetWord, &sheet);
-  CounterObserved(read, counter, word);
-  if (!read) {
+  if (!Observe(n, &sheetWord, &sheet)) {
     NoteSheetRead(n);
     return false;
   }
@@ -902,9 +898,9 @@ bool TMapPassport::SheetAsRead(int n) {
 bool TMapPassport::RenewNote(int n, bool chained, uint32_t version) {
   const uint64_t noted = SheetNote(n);
   const bool stands = SheetNoteStands(n, noted, chained, version);
-  // A note that stands at an even version is already the one it would
-  // keep.
-  if (!stands || noted == 0 || !chained || (version & 1) != 0) KeepSheetNote(n, chained, version);
+  // A note that stands (a chained version it was taken at) is already the
+  // one it would keep.
+  if (!stands || noted == 0) KeepSheetNote(n, chained, version);
   return stands;
 }
 

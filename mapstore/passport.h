@@ -447,8 +447,9 @@ class MAPCLASS TMapPassport {
   // `*sheetWord`), 0 when the file holds no record n, -1 when not read.
   bool ReadCounterWordAndSheet(DWORD* counter, uint32_t* word, int n, uint64_t* sheetWord,
                                int* sheet);
-  // What an observation does with the counter read (true) or not.
-  void CounterObserved(bool read, DWORD counter, uint32_t word);
+  // ObserveChangeCounter, with sheet n's word read in the same look as
+  // ReadCounterWordAndSheet reads it (n 0: none).
+  bool Observe(int n, uint64_t* sheetWord, int* sheet);
   // Sheet n's note renewed at the version read (`chained`: one was read):
   // whether the note taken before stands.
   bool RenewNote(int n, bool chained, uint32_t version);

@@ -434,6 +434,11 @@ uint64_t WordOf(const SHEETRESERVE& r) {
   return word;
 }
 
+// Where record n's word of versions lies in the map file.
+int64_t SheetWordOffset(int n) {
+  return PASSPORT_LENGTH + int64_t(n - 1) * LISTDESC_LENGTH + offsetof(LISTDESC, Flag);
+}
+
 }  // namespace
 
 char* TMapPassport::SheetWordAt(int n) {
@@ -447,7 +452,7 @@ char* TMapPassport::SheetWordAt(int n) {
   uint32_t held = 0;
   if (!ReadPassportWord(offsetof(MAPPASSPORT, ListCount), &held) || uint32_t(n) > held)
     return nullptr;
-  const int64_t at = PASSPORT_LENGTH + int64_t(n - 1) * LISTDESC_LENGTH + offsetof(LISTDESC, Flag);
+  const int64_t at = SheetWordOffset(n);
   const int64_t end = at + int64_t(sizeof(SHEETRESERVE));
   if (end > tableViewLength_) {
     // Mapped again over the whole table as the file holds it now.
@@ -484,7 +489,7 @@ const char* TMapPassport::SheetWordInView(int n) {
   if (n < 1 || n > Count() || File == nullptr || tableViewRefused_ || !plat::ViewsAllowed() ||
       ChooseCounterWay() != COUNTER_VIEW)
     return nullptr;
-  const int64_t at = PASSPORT_LENGTH + int64_t(n - 1) * LISTDESC_LENGTH + offsetof(LISTDESC, Flag);
+  const int64_t at = SheetWordOffset(n);
   return at + int64_t(sizeof(SHEETRESERVE)) <= tableViewLength_ ? tableView_ + at : nullptr;
 }
 

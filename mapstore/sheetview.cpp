@@ -532,8 +532,8 @@ bool TSheetView::AllPrepared(const std::vector<uint64_t>& bits) const {
   if (bits.size() < (blocks + 63) / 64) return false;
   for (uint64_t w = 0; w < blocks / 64; ++w)
     if (bits[w] != ~uint64_t(0)) return false;
-  const uint64_t rest = blocks % 64;
-  return rest == 0 || (bits[blocks / 64] & ((uint64_t(1) << rest) - 1)) == ((uint64_t(1) << rest) - 1);
+  const uint64_t rest = blocks % 64, last = (uint64_t(1) << rest) - 1;
+  return rest == 0 || (bits[blocks / 64] & last) == last;
 }
 
 bool TSheetView::Map(HANDLE file) {
