@@ -406,27 +406,48 @@ int TMapList::FindClaims(bool shared) {
   auto offsetOf = [](const FVSPR& d, int file) -> int64_t {
     return file == SHEET_DAT ? d.DataOffset : file == SHEET_SEM ? d.SemnOffset : d.DrawOffset;
   };
-  // Whether the pass looks at a record of `file` at `at`, and the bytes of
-  // its head it reads (0: none, the record lying past the end).
-  auto looked = [&](int file, int64_t at) {
-    return at != 0 && (shared || at + kLongest[file] > ends[file]);
-  };
+  // Whether the pass looks at a record of `file` at `at` (one past `near`:
+  // not 0, and on a pass that is not `shared` starting within its longest
+  // length of the end), and the bytes of its head it reads (0: none, the
+  // record lying past the end).
+  int64_t near[SHEET_FILES] = {};
+  for (int file = SHEET_DAT; file <= SHEET_GRA; ++file)
+    near[file] = shared ? 0 : std::max<int64_t>(0, ends[file] - kLongest[file]);
+  auto looked = [&](int file, int64_t at) { return at > near[file]; };
   auto headSize = [&](int file, int64_t at) -> DWORD {
     if (!looked(file, at)) return 0;
     const int64_t end = ends[file];
     const int64_t held = at < end ? end - at : 0;
     return DWORD(held < SheetRecordHead(file) ? held : SheetRecordHead(file));
   };
-  // The heads the descriptors of the run in `chunk` (k of them) need, into
+  // The descriptors of the run in `chunk` (k of them) that name a record
+  // the pass looks at, into `picked` (their count): one pass without
+  // branches over the run, which on a pass that is not `shared` mostly
+  // leaves a few, those near the files' ends.
+  uint16_t picked[BLOCK];
+  static_assert(BLOCK <= 0x10000 && CHUNK <= BLOCK);
+  auto pick = [&](LONG k) {
+    const int64_t dat = near[SHEET_DAT], sem = near[SHEET_SEM], gra = near[SHEET_GRA];
+    LONG count = 0;
+    for (LONG i = 0; i < k; ++i) {
+      const FVSPR& d = chunk[i];
+      picked[count] = uint16_t(i);
+      count += LONG((int64_t(d.DataOffset) > dat) | (int64_t(d.SemnOffset) > sem) |
+                    (int64_t(d.DrawOffset) > gra));
+    }
+    return count;
+  };
+  // The heads the picked descriptors (`count` of them) need, into
   // `heads`: false when a file cannot be read.
-  auto gather = [&](LONG k) {
+  auto gather = [&](LONG count) {
     wants.clear();
     // File by file, each file's heads in their order in it: records lie in
     // the order of their descriptors but where writers met or records were
     // rewritten, so a file's run is mostly in order already.
     for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
       const size_t begin = wants.size();
-      for (LONG i = 0; i < k; ++i) {
+      for (LONG p = 0; p < count; ++p) {
+        const LONG i = picked[p];
         const int64_t at = offsetOf(chunk[i], file);
         if (const DWORD size = headSize(file, at); size > 0)
           wants.push_back(WANT{at, uint32_t(i) * SHEET_FILES + uint32_t(file), size});
@@ -464,9 +485,11 @@ int TMapList::FindClaims(bool shared) {
     const DWORD size = DWORD(k) * SHEET_RECORD_SIZE;
     if (large == nullptr ? ReadHdr(at, chunk, size) != 0 : !plat::ReadExactAt(hdr, at, chunk, size))
       return MAPERR_READ;
+    const LONG count = pick(k);
     const bool gathered = heads != nullptr;
-    if (gathered && !gather(k)) return MAPERR_READ;
-    for (LONG i = 0; i < k; ++i) {
+    if (gathered && !gather(count)) return MAPERR_READ;
+    for (LONG p = 0; p < count; ++p) {
+      const LONG i = picked[p];
       for (int file = SHEET_DAT; file <= SHEET_GRA; ++file) {
         const int64_t at = offsetOf(chunk[i], file), end = ends[file];
         if (!looked(file, at)) continue;

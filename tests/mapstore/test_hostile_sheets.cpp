@@ -434,7 +434,8 @@ TEST_F(HostileSheets, ClaimsOfObjectsAnotherWriterAppendedAreFound) {
 // the opening reads in long runs (and the records' heads near the end in
 // one read): the objects naming bytes past the end at either side of a
 // run's edge and at the last descriptor, and one whose length word reaches
-// past it, keep the new record from every one of them.
+// past it, keep the new record from every one of them; so does an object
+// without metric whose semantics are named past that file's end.
 TEST_F(HostileSheets, ClaimsAmongThousandsOfDescriptorsAreFound) {
   constexpr int kObjects = 4100;
   {
@@ -450,6 +451,11 @@ TEST_F(HostileSheets, ClaimsAmongThousandsOfDescriptorsAreFound) {
     d.DataOffset = end + past;
     WriteDesc(n, d);
   }
+  const uint32_t semEnd = uint32_t(outer.Read("map/S1.SEM").size());
+  FVSPR bare = ReadDesc(2000);
+  bare.DataOffset = 0;
+  bare.SemnOffset = semEnd + 4;
+  WriteDesc(2000, bare);
   const uint32_t long_at = ReadDesc(3000).DataOffset, reach = 500;
   const uint32_t reaching = end + reach - long_at;
   PatchFile(Sheet(".DAT"), long_at + 4, &reaching, 4);
@@ -466,4 +472,10 @@ TEST_F(HostileSheets, ClaimsAmongThousandsOfDescriptorsAreFound) {
   for (const auto& [n, past] : claims)
     EXPECT_TRUE(at >= end + past + 8 || at + length <= end + past) << n << ": " << at;
   EXPECT_GE(at, end + reach);
+  const uint32_t semAt = ReadDesc(kObjects + 1).SemnOffset;
+  const std::string sem = outer.Read("map/S1.SEM");
+  ASSERT_GE(sem.size(), size_t(semAt) + 4);
+  uint16_t semLength;
+  std::memcpy(&semLength, sem.data() + semAt + 2, 2);
+  EXPECT_TRUE(semAt >= semEnd + 8 || semAt + semLength <= semEnd + 4) << semAt << " " << semEnd;
 }
