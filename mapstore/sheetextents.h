@@ -168,8 +168,7 @@ struct SHEETPOINTS {
     OBJECT& o = Objects[size_t(n) - 1];
     if (o.State != UNSEEN && o.DataOffset == offset) return;
     if (o.State == UNSEEN) ++Met;
-    o = OBJECT{OrderedFrame(frame), offset, STORED};
-    Stale = true;
+    Replace(o, OBJECT{OrderedFrame(frame), offset, STORED});
   }
   // The points of the record at `offset` lie within `reach`: kept for
   // object n when the walk met it naming that record.
@@ -177,8 +176,7 @@ struct SHEETPOINTS {
     if (n < 1 || size_t(n) > Objects.size()) return;
     OBJECT& o = Objects[size_t(n) - 1];
     if (o.State == UNSEEN || o.DataOffset != offset) return;
-    o = OBJECT{OrderedFrame(reach), offset, POINTS};
-    Stale = true;
+    Replace(o, OBJECT{OrderedFrame(reach), offset, POINTS});
   }
   // The frame of the points of object n, whose descriptor names record
   // `offset`: null when not learnt from that record.
@@ -189,6 +187,22 @@ struct SHEETPOINTS {
   }
   // The frame every object's frame lies in: false until each was met.
   bool Whole(FRAME* out);
+
+ private:
+  // Gives `o` the frame and record of `now`. Where the frame it had set
+  // none of Extent's sides, the others set all four, and Extent is theirs
+  // widened for the new frame; otherwise it is made again when next asked
+  // (a select learning the points of its objects one by one would
+  // otherwise go over every object of the sheet after each).
+  void Replace(OBJECT& o, const OBJECT& now) {
+    const FRAME& was = o.Reach;
+    if (!Stale && o.State != UNSEEN && was.X1 > Extent.X1 && was.Y1 > Extent.Y1 &&
+        was.X2 < Extent.X2 && was.Y2 < Extent.Y2)
+      Extent = FrameUnion(Extent, now.Reach);
+    else
+      Stale = true;
+    o = now;
+  }
 };
 
 class TSheetExtents {

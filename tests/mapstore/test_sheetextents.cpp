@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,42 @@ TEST_F(SheetStamps, ASheetOpenedAgainReadsNoSignatureItFoundRight) {
   }
   ASSERT_NO_FATAL_FAILURE(reopen(&again));
   EXPECT_EQ(MAPERR_DATA, map.List.GetError());
+}
+
+// The frame of a sheet's objects as walks meet them and selects learn
+// their points, one object at a time: always the frame of them all, also
+// where an object that set one of its sides shrinks or moves away.
+TEST(SheetPoints, WholeIsTheFrameOfEveryObjectAsTheyChange) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<LONG> at(0, 1000), size(0, 60);
+  for (int round = 0; round < 40; ++round) {
+    SHEETPOINTS points;
+    const LONG count = 1 + LONG(rng() % 12);
+    points.Objects.resize(size_t(count));
+    std::vector<FRAME> frames(static_cast<size_t>(count));
+    FRAME whole;
+    EXPECT_FALSE(points.Whole(&whole));
+    for (int step = 0; step < 300; ++step) {
+      const LONG n = 1 + LONG(rng() % uint32_t(count));
+      const LONG x = at(rng), y = at(rng);
+      const FRAME f{x, y, x + size(rng), y + size(rng)};
+      const DWORD offset = DWORD(rng() % 3 + 1);
+      SHEETPOINTS::OBJECT& o = points.Objects[size_t(n) - 1];
+      if (rng() % 2 == 0 || o.State == SHEETPOINTS::UNSEEN) {
+        points.Meet(n, FRAME{f.X2, f.Y2, f.X1, f.Y1}, offset);
+      } else {
+        points.Learn(n, o.DataOffset, f);
+      }
+      if (o.State != SHEETPOINTS::UNSEEN) frames[size_t(n) - 1] = o.Reach;
+      if (points.Met != count || rng() % 3 != 0) continue;
+      FRAME expected = frames[0];
+      for (const FRAME& e : frames) expected = FrameUnion(expected, e);
+      ASSERT_TRUE(points.Whole(&whole));
+      ASSERT_EQ(std::vector<LONG>({expected.X1, expected.Y1, expected.X2, expected.Y2}),
+                std::vector<LONG>({whole.X1, whole.Y1, whole.X2, whole.Y2}))
+          << round << " " << step;
+    }
+  }
 }
 
 }  // namespace
