@@ -99,7 +99,15 @@ struct CACHE {
   char* Page(int32_t s) const {
     return Chunks[size_t(s / kChunkPages)] + int64_t(s % kChunkPages) * kPage;
   }
-  size_t Home(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> 24) & Mask; }
+  // The entry a key's probe starts at: the product's highest bits, scaled
+  // to the table, where both the file's number (bits 40 and up of the key)
+  // and the page's reach. Lower bits of the product would leave the file
+  // out, so that the same page of every file (the first of each sheet's
+  // files) would pile up in one run of the table.
+  size_t Home(uint64_t key) const {
+    const uint64_t high = (key * 0x9E3779B97F4A7C15ull) >> 32;
+    return size_t((high * (uint64_t(Mask) + 1)) >> 32);
+  }
   static uint64_t Key(int32_t file, uint64_t page) { return uint64_t(file) << kFileShift | page; }
   uint32_t Generation() {
     if (++NextGen == 0) ++NextGen;  // 0 marks a free slot
@@ -107,11 +115,12 @@ struct CACHE {
   }
 
   // The slot of page `page` of file `file` kept in its generation, -1.
-  int32_t Find(int32_t file, uint64_t page) const {
+  int32_t Find(int32_t file, uint64_t page) {
     if (Table.empty()) return -1;
     const uint64_t key = Key(file, page);
     const uint32_t gen = Files[size_t(file)].Gen;
     for (size_t at = Home(key);; at = (at + 1) & Mask) {
+      ++Counts.Probes;
       const ENTRY& e = Table[at];
       if (e.Slot < 0) return -1;
       if (e.Key == key && e.Gen == gen) return e.Slot;

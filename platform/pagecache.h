@@ -79,6 +79,7 @@ struct PAGECACHECOUNTS {
   uint64_t Dropped = 0;   // pages dropped by a change (a write, a cut, a moved signal)
   int64_t Bytes = 0;      // bytes of the pool in use now
   int32_t Files = 0;      // files with pages or handles in the cache now
+  uint64_t Probes = 0;    // entries of the table of pages looked at to find a page
 };
 PAGECACHECOUNTS PageCacheCounts();
 

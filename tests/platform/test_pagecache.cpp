@@ -113,6 +113,37 @@ TEST_F(PageCacheTest, APoolOfSeveralPiecesServesEachPage) {
   EXPECT_GT(plat::PageCacheCounts().Hits, 0u);
 }
 
+// The same pages of many files (the first pages of a map's sheet files)
+// are each served as their own file holds them, and a page held is found
+// by looking at a few entries of the table, not at every file's.
+TEST_F(PageCacheTest, TheSamePagesOfManyFilesAreFoundApart) {
+  constexpr int kFiles = 300, kFilePages = 3;
+  plat::SetPageCacheBytes(2048 * 4096);
+  std::vector<std::string> contents;
+  std::vector<HANDLE> handles;
+  for (int f = 0; f < kFiles; ++f) {
+    const std::string name = "m" + std::to_string(f);
+    contents.emplace_back(kFilePages * 4096, char('a' + f % 26));
+    std::memcpy(contents.back().data(), &f, sizeof(f));
+    dir.Write(name, contents.back());
+    HANDLE h =
+        plat::CreateFileA((dir / name).c_str(), GENERIC_READ, 3, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    open_.push_back(h);
+    handles.push_back(h);
+    ASSERT_TRUE(plat::SetPageSignal(h, &SignalOf, &signal, 0));
+  }
+  for (int round = 0; round < 2; ++round)
+    for (int page = 0; page < kFilePages; ++page)
+      for (int f = 0; f < kFiles; ++f)
+        ASSERT_NO_FATAL_FAILURE(ExpectRead(handles[size_t(f)], page * 4096, 64, contents[size_t(f)]));
+  const plat::PAGECACHECOUNTS before = plat::PageCacheCounts();
+  for (int f = 0; f < kFiles; ++f) ExpectRead(handles[size_t(f)], 0, 64, contents[size_t(f)]);
+  const plat::PAGECACHECOUNTS after = plat::PageCacheCounts();
+  EXPECT_EQ(before.Hits + kFiles, after.Hits);
+  EXPECT_LT(after.Probes - before.Probes, uint64_t(4 * kFiles));
+}
+
 // A change the cache did not see (another program's) is served stale only
 // while the signal stands; a new signal drops the file's pages. Signal 0
 // keeps nothing: every read is a call.
