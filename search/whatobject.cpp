@@ -257,15 +257,15 @@ int TObjectHit::WhatObjectInSheet(TMap* map, int from, TMapSelect* select, bool 
     // The objects named are tested in turn, each by its metric, until one
     // is hit: often dozens of them, whose frames all meet the place. Past
     // the first few their descriptors and metric records are read ahead
-    // in batches that double, so that a hit met early has little read
-    // past it.
-    constexpr int32_t kAlone = 2, kFirstBatch = 8, kMostBatch = 128;
+    // in batches of a few: the hit ends the tests wherever it comes, and
+    // a batch that grew with them would read about as many objects again
+    // past it, which costs more than the calls the larger batch saves.
+    constexpr int32_t kAlone = 2, kBatch = 8;
     int32_t ahead = kAlone;
     for (int32_t i = 0; i < candidates.Count; ++i) {
       if (i == ahead) {
-        LONG batch[kMostBatch];
-        const int32_t count =
-            std::min({std::max(kFirstBatch, i), kMostBatch, candidates.Count - i});
+        LONG batch[kBatch];
+        const int32_t count = std::min(kBatch, candidates.Count - i);
         for (int32_t k = 0; k < count; ++k) batch[k] = candidates.At(i + k);
         ReadSheetObjectsAhead(list, batch, count, place);
         ahead = i + count;
