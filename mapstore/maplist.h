@@ -1111,6 +1111,8 @@ class MAPCLASS TMapList {
   // place); without, only the heads of records that start near a file's
   // end are read. 0, or the code of a failed read or write.
   int FindClaims(bool shared = false);
+  // The pass of FindClaims where the claims are not known as asked.
+  [[gnu::noinline]] int FindClaimsAfresh(bool shared);
   SHEETCLAIMS Claims = {};
   // Gives the file table's entry of the open sheet this list's claims.
   void KeepClaims();

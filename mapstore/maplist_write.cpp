@@ -319,8 +319,14 @@ bool TMapList::ReadRecordHead(int file, int64_t offset, void* out, DWORD size) {
 
 int TMapList::FindClaims(bool shared) {
   // Known, and every descriptor counted looked at (the list's own appends
-  // count theirs as they write them): nothing to do.
+  // count theirs as they write them): nothing to do. Asked before every
+  // record an append places, so kept apart from the pass itself, whose
+  // buffers take kilobytes of stack that each call would set up.
   if (Claims.Known && Claims.Counted == Head.Count && (Claims.SharedKnown || !shared)) return 0;
+  return FindClaimsAfresh(shared);
+}
+
+int TMapList::FindClaimsAfresh(bool shared) {
   // Descriptors counted since (another writer's appends, found by the
   // header): only those are looked at, from where the claims left off. A
   // writer of the library places its records past the ends it finds and
