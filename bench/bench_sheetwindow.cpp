@@ -1971,6 +1971,14 @@ int FreshMain(char** argv) {
     if (step == untimed && untimed > 0) start = Clock::now();
     if (step >= untimed && k == kFreshFirst) {
       run.seconds[0] = Since(start);
+      if (std::getenv("MAPCORE_BENCH_DEBUG") != nullptr) {
+        const plat::PAGECACHECOUNTS c = plat::PageCacheCounts();
+        const plat::SystemCallCounts calls = plat::SystemCalls();
+        std::fprintf(stderr,
+                     "first: page cache: hits %" PRIu64 " misses %" PRIu64
+                     "; calls: reads %" PRIu64 " opens %" PRIu64 " maps %" PRIu64 "\n",
+                     c.Hits, c.Misses, calls.read, calls.open, calls.map);
+      }
       start = Clock::now();
     }
     const DOUBLEPOINT& p = places[size_t(k)];
