@@ -800,16 +800,11 @@ bool TSheetWriteView::Start(HANDLE file, int64_t end) {
   if (MapWhole()) {
     refused_ = nullptr;
     // For an append, the pages its first stores touch (the page the file
-    // ends in, on to the page boundary after the bytes, and the page
-    // there, which Write touches before it stores) are put in place in
-    // one call. Those past them wait for a store: a sheet written now and
-    // then may get no more records before it is left, and a page put in
-    // place for nothing costs the file system a block's reservation and
-    // the cut at the end its release; a run of appends puts them in place
-    // a block at a time as it comes to them.
+    // ends in, on to the page boundary after the bytes, to the end of
+    // that step) are put in place in one call.
     if (grown != length) {
       const int64_t from = length & ~(PAGE - 1);
-      const int64_t to = std::min(grown, ((end + PAGE - 1) & ~(PAGE - 1)) + PAGE);
+      const int64_t to = std::min(grown, ((end + PAGE - 1) / kPreparedStep + 1) * kPreparedStep);
       if (to > from) plat::PrepareViewWrite(view_, size_t(from), size_t(to - from));
     }
     return true;

@@ -199,10 +199,10 @@ TEST_F(WriteView, AReaderSeesEachAppendAndEditModeCutsTheFilesBack) {
 }
 
 // Records stored past a sheet file's old end bring into memory only the
-// pages they reach and the one after them, not a stretch of the reserve
-// around them (which holds nothing but zeros, and on a file system that
-// reads ahead would fill memory at the first store: megabytes where it
-// reads far ahead).
+// pages they reach, to the end of their step of 16 KB, not a stretch of
+// the reserve around them (which holds nothing but zeros, and on a file
+// system that reads ahead would fill memory at the first store: megabytes
+// where it reads far ahead).
 TEST_F(WriteView, TheReserveTakesNoMemoryBeforeRecordsReachIt) {
   const std::string folder = dir.path();
   ASSERT_TRUE(CreateTestMap(folder));
@@ -217,7 +217,8 @@ TEST_F(WriteView, TheReserveTakesNoMemoryBeforeRecordsReachIt) {
   const int64_t length = Length(folder + "S1.DAT");
   ASSERT_GT(length, 64 * page);
   // The pages of the file in memory, seen through a view of its own: the
-  // records' pages and the page after them, which a store touches first.
+  // records' pages and the rest of their step, put in place for the
+  // stores.
   HANDLE file = plat::CreateFileA((folder + "S1.DAT").c_str(), GENERIC_READ, 3, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(INVALID_HANDLE_VALUE, file);
@@ -230,8 +231,7 @@ TEST_F(WriteView, TheReserveTakesNoMemoryBeforeRecordsReachIt) {
   std::vector<unsigned char> held(size_t((length + page - 1) / page));
   ASSERT_EQ(0, mincore(view, size_t(length), held.data()));
   int past = 0;
-  const size_t reached = size_t((int64_t(last.DataOffset) + 1024 + page - 1) / page + 1);
-  for (size_t k = reached; k < held.size(); ++k) past += held[k] & 1;
+  for (size_t k = size_t(0x4000 / page); k < held.size(); ++k) past += held[k] & 1;
   EXPECT_EQ(0, past);
   plat::UnmapViewOfFile(view);
 }
