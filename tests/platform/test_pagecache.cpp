@@ -37,14 +37,15 @@ class PageCacheTest : public ::testing::Test {
     for (HANDLE h : open_) plat::CloseHandle(h);
     plat::SetPageCacheBytes(int64_t(64) << 20);
   }
-  HANDLE Open(DWORD access = GENERIC_READ) {
-    HANDLE h = plat::CreateFileA((dir / "f").c_str(), access, 3, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE Open(DWORD access = GENERIC_READ, const std::string& name = "f") {
+    HANDLE h =
+        plat::CreateFileA((dir / name).c_str(), access, 3, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(INVALID_HANDLE_VALUE, h);
     open_.push_back(h);
     return h;
   }
-  HANDLE OpenSignalled() {
-    HANDLE h = Open();
+  HANDLE OpenSignalled(const std::string& name = "f") {
+    HANDLE h = Open(GENERIC_READ, name);
     EXPECT_TRUE(plat::SetPageSignal(h, &SignalOf, &signal, 0));
     return h;
   }
@@ -101,10 +102,7 @@ TEST_F(PageCacheTest, APoolOfSeveralPiecesServesEachPage) {
   std::mt19937 random(13);
   for (char& c : large) c = char(random());
   dir.Write("g", large);
-  HANDLE h = plat::CreateFileA((dir / "g").c_str(), GENERIC_READ, 3, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(INVALID_HANDLE_VALUE, h);
-  open_.push_back(h);
-  ASSERT_TRUE(plat::SetPageSignal(h, &SignalOf, &signal, 0));
+  HANDLE h = OpenSignalled("g");
   for (int round = 0; round < 2; ++round)
     for (int64_t page = 0; page < 700; page += 1 + round) {
       ASSERT_NO_FATAL_FAILURE(ExpectRead(h, page * 4096 + 7, 4000, large));
@@ -126,17 +124,13 @@ TEST_F(PageCacheTest, TheSamePagesOfManyFilesAreFoundApart) {
     contents.emplace_back(kFilePages * 4096, char('a' + f % 26));
     std::memcpy(contents.back().data(), &f, sizeof(f));
     dir.Write(name, contents.back());
-    HANDLE h =
-        plat::CreateFileA((dir / name).c_str(), GENERIC_READ, 3, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    open_.push_back(h);
-    handles.push_back(h);
-    ASSERT_TRUE(plat::SetPageSignal(h, &SignalOf, &signal, 0));
+    handles.push_back(OpenSignalled(name));
   }
   for (int round = 0; round < 2; ++round)
     for (int page = 0; page < kFilePages; ++page)
       for (int f = 0; f < kFiles; ++f)
-        ASSERT_NO_FATAL_FAILURE(ExpectRead(handles[size_t(f)], page * 4096, 64, contents[size_t(f)]));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectRead(handles[size_t(f)], page * 4096, 64, contents[size_t(f)]));
   const plat::PAGECACHECOUNTS before = plat::PageCacheCounts();
   for (int f = 0; f < kFiles; ++f) ExpectRead(handles[size_t(f)], 0, 64, contents[size_t(f)]);
   const plat::PAGECACHECOUNTS after = plat::PageCacheCounts();
