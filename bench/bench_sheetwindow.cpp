@@ -1918,6 +1918,17 @@ int64_t PeakResidentKb() {
 // The child's side: --fresh <engine> <map> <peer> <kind> <side of the
 // objects' square> <zoom> <click box> <points file> <seed>; prints what it
 // measured on one line.
+// The page cache's and the system calls' counts so far, on stderr (for
+// MAPCORE_BENCH_DEBUG).
+void PrintFreshCounts() {
+  const plat::PAGECACHECOUNTS c = plat::PageCacheCounts();
+  const plat::SystemCallCounts calls = plat::SystemCalls();
+  std::fprintf(stderr,
+               "page cache: hits %" PRIu64 " misses %" PRIu64 " dropped %" PRIu64 " bytes %" PRId64
+               "; calls: reads %" PRIu64 " opens %" PRIu64 " maps %" PRIu64,
+               c.Hits, c.Misses, c.Dropped, c.Bytes, calls.read, calls.open, calls.map);
+}
+
 int FreshMain(char** argv) {
   const FreshEngine* engine = EngineNamed(argv[2]);
   if (engine == nullptr) return 2;
@@ -1972,12 +1983,9 @@ int FreshMain(char** argv) {
     if (step >= untimed && k == kFreshFirst) {
       run.seconds[0] = Since(start);
       if (std::getenv("MAPCORE_BENCH_DEBUG") != nullptr) {
-        const plat::PAGECACHECOUNTS c = plat::PageCacheCounts();
-        const plat::SystemCallCounts calls = plat::SystemCalls();
-        std::fprintf(stderr,
-                     "first: page cache: hits %" PRIu64 " misses %" PRIu64
-                     "; calls: reads %" PRIu64 " opens %" PRIu64 " maps %" PRIu64 "\n",
-                     c.Hits, c.Misses, calls.read, calls.open, calls.map);
+        std::fprintf(stderr, "first %d: ", kFreshFirst);
+        PrintFreshCounts();
+        std::fprintf(stderr, "\n");
       }
       start = Clock::now();
     }
@@ -1997,15 +2005,9 @@ int FreshMain(char** argv) {
   }
   run.seconds[1] = Since(start);
   if (std::getenv("MAPCORE_BENCH_DEBUG") != nullptr) {
-    const plat::PAGECACHECOUNTS c = plat::PageCacheCounts();
-    const plat::SystemCallCounts calls = plat::SystemCalls();
     std::fprintf(stderr, "opening %.1f ms; ", opening * 1e3);
-    std::fprintf(stderr,
-                 "page cache: hits %" PRIu64 " misses %" PRIu64 " dropped %" PRIu64
-                 " bytes %" PRId64 "; calls: reads %" PRIu64 " opens %" PRIu64 " maps %" PRIu64
-                 "; anonymous memory %.0f MB\n",
-                 c.Hits, c.Misses, c.Dropped, c.Bytes, calls.read, calls.open, calls.map,
-                 testsupport::AnonymousBytes() / 1048576);
+    PrintFreshCounts();
+    std::fprintf(stderr, "; anonymous memory %.0f MB\n", testsupport::AnonymousBytes() / 1048576);
   }
   std::printf("%.9f %.9f %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 "\n", run.seconds[0],
               run.seconds[1], run.found[0], run.found[1], PeakResidentKb(),
